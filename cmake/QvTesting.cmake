@@ -1,0 +1,61 @@
+# Test plumbing: every Windows test program runs under Wine through the generated wine-run wrapper,
+# inside one Wine environment (prefix, Xvfb display, wineserver) that a ctest fixture brings up and down.
+option(QV_BUILD_TESTS "Build the unit, end-to-end and smoke tests" ON)
+set(QV_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python with PIL and numpy for the end-to-end tests")
+
+set(QV_DEFAULT_WINE_ENV "${CMAKE_BINARY_DIR}/wine-env")
+configure_file("${CMAKE_SOURCE_DIR}/tests/harness/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(QV_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${QV_WINE_RUN}")
+
+if(NOT QV_BUILD_TESTS)
+  return()
+endif()
+enable_testing()
+include(GoogleTest)
+
+add_test(NAME wine_env.start COMMAND "${QV_WINE_RUN}" --start)
+set_tests_properties(wine_env.start PROPERTIES FIXTURES_SETUP wine_env)
+add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
+set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
+
+# qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [RESOURCES <rc files...>])
+# A googletest program; each of its tests becomes one ctest test named <target>.<Suite>.<Test>.
+# Tests run with their own working folder in the build tree.
+function(qv_add_unit_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${target}.work")
+  file(MAKE_DIRECTORY "${workdir}")
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
+    WORKING_DIRECTORY "${workdir}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300)
+endfunction()
+
+# qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>])
+# An end-to-end test: a Python script that drives the Windows programs through tests/e2e/qvharness.py.
+function(qv_add_e2e_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;DEPENDS" ${ARGN})
+  set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${name}.work")
+  add_test(NAME e2e.${name} COMMAND "${QV_PYTHON}" "${ARG_SCRIPT}" ${ARG_ARGS})
+  set(paths "")
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(APPEND paths "QV_EXE_${dep}=$<TARGET_FILE:${dep}>")
+  endforeach()
+  set_tests_properties(e2e.${name} PROPERTIES
+    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600
+    ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_WORKDIR=${workdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;${paths}")
+endfunction()
+
+# qv_add_benchmark(<target> SOURCES <files...> [LIBS <targets...>]): a Google Benchmark program. It is
+# built with the tests but never run by ctest; run it with `wine-run <program>`.
+function(qv_add_benchmark target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main shlwapi)
+endfunction()

@@ -1,0 +1,239 @@
+"""Helpers for end-to-end tests: run the Windows programs under the test Wine environment and look at
+what they leave behind (exit code, log, registry, windows on the X display, captured frames and sound).
+
+The environment variables come from the ctest definition (cmake/QvTesting.cmake):
+QV_WINE_RUN (the wrapper), QV_BUILD_DIR, QV_SOURCE_DIR, QV_TEST_WORKDIR and QV_EXE_<target>.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import time
+import wave
+
+WINE_RUN = os.environ.get('QV_WINE_RUN', '')
+
+
+def exe(target):
+    """Path of a built program, by its CMake target name."""
+    path = os.environ.get('QV_EXE_' + target)
+    if not path:
+        raise RuntimeError('QV_EXE_%s is not set: add %s to the test\'s DEPENDS' % (target, target))
+    return path
+
+
+def fresh_workdir(name=''):
+    """An empty folder for one test (under the test's work folder)."""
+    root = os.environ.get('QV_TEST_WORKDIR') or os.path.join(os.getcwd(), 'e2e.work')
+    path = os.path.join(root, name) if name else root
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def windows_path(path):
+    """The Windows name of a host path (Wine maps the host root to drive Z:)."""
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+def wine_env():
+    """The test environment's variables (WINEPREFIX, DISPLAY, ...), bringing it up if needed."""
+    out = subprocess.run([WINE_RUN, '--env'], check=True, capture_output=True, text=True).stdout
+    env = {}
+    for item in out.split():
+        key, _, value = item.partition('=')
+        env[key] = value
+    return env
+
+
+def display():
+    return wine_env()['DISPLAY']
+
+
+class Program:
+    """A Windows program started under Wine. Use as a context manager: it is killed if still running."""
+
+    def __init__(self, path, args=(), cwd=None, audio_capture=None, env=None):
+        full_env = dict(os.environ)
+        full_env.pop('QV_AUDIO_CAPTURE', None)
+        if audio_capture:
+            full_env['QV_AUDIO_CAPTURE'] = os.path.abspath(audio_capture)
+        if env:
+            full_env.update(env)
+        self.stdout_path = os.path.join(cwd or os.getcwd(), os.path.basename(path) + '.stdout')
+        self._out = open(self.stdout_path, 'wb')
+        self.process = subprocess.Popen([WINE_RUN, path] + list(args), cwd=cwd, env=full_env,
+                                        stdin=subprocess.DEVNULL, stdout=self._out, stderr=subprocess.STDOUT)
+
+    def wait(self, timeout):
+        """Exit code, or None when the program is still running after timeout seconds."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def running(self):
+        return self.process.poll() is None
+
+    def output(self):
+        self._out.flush()
+        with open(self.stdout_path, 'rb') as f:
+            return f.read().decode('latin-1').replace('\r\n', '\n')
+
+    def kill(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        self._out.close()
+        return False
+
+
+def run(path, args=(), cwd=None, timeout=60, **kw):
+    """Runs a program to its end; returns (exit code, output). A timeout is a test failure."""
+    with Program(path, args, cwd=cwd, **kw) as p:
+        code = p.wait(timeout)
+        if code is None:
+            raise AssertionError('%s %s did not end within %s s' % (path, ' '.join(args), timeout))
+        return code, p.output()
+
+
+def wine(*args, timeout=60):
+    """Runs one of Wine's own programs (reg, taskkill, ...); returns (exit code, output)."""
+    r = subprocess.run([WINE_RUN] + list(args), capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
+    return r.returncode, (r.stdout + r.stderr).decode('latin-1').replace('\r\n', '\n')
+
+
+def close_program_windows(image_name):
+    """Sends WM_CLOSE to the top-level windows of a program, as the user closing them would."""
+    return wine('taskkill', '/im', image_name)
+
+
+# --- registry -------------------------------------------------------------------------------------
+
+def reg_query(key, value):
+    """(type, data) of a registry value, or None when it does not exist."""
+    code, out = wine('reg', 'query', key, '/v', value)
+    if code != 0:
+        return None
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) >= 2 and parts[0].lower() == value.lower() and parts[1].startswith('REG_'):
+            return parts[1], parts[2] if len(parts) > 2 else ''
+    return None
+
+
+def reg_add(key, value, data, kind='REG_SZ'):
+    code, out = wine('reg', 'add', key, '/v', value, '/t', kind, '/d', data, '/f')
+    if code != 0:
+        raise AssertionError('reg add %s %s failed: %s' % (key, value, out))
+
+
+def reg_delete(key, value=None):
+    args = ['reg', 'delete', key] + (['/v', value] if value else []) + ['/f']
+    return wine(*args)[0]
+
+
+# --- windows on the display -------------------------------------------------------------------------
+
+def _x(*args, timeout=30):
+    env = dict(os.environ, DISPLAY=display())
+    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout)
+
+
+def find_window(title, timeout=30.0):
+    """X window id of the first visible window whose name is exactly title, waiting up to timeout."""
+    deadline = time.time() + timeout
+    pattern = '^' + ''.join('\\' + c if not c.isalnum() and c != ' ' else c for c in title) + '$'
+    while time.time() < deadline:
+        r = _x('xdotool', 'search', '--onlyvisible', '--name', pattern)
+        ids = r.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.25)
+    return None
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X window."""
+    r = _x('xdotool', 'getwindowgeometry', '--shell', window)
+    values = dict(line.split('=', 1) for line in r.stdout.split() if '=' in line)
+    return int(values['X']), int(values['Y']), int(values['WIDTH']), int(values['HEIGHT'])
+
+
+def screenshot(path, window='root'):
+    """Saves a PNG of a window (or the whole screen) of the test display; returns the path."""
+    r = _x('import', '-window', window, path)
+    if r.returncode != 0:
+        raise AssertionError('screenshot failed: ' + r.stderr)
+    return path
+
+
+def press_key(window, key):
+    """Gives the window the keyboard focus and presses a key (X keysym name, e.g. Escape)."""
+    _x('xdotool', 'windowfocus', '--sync', window)
+    _x('xdotool', 'key', key)
+
+
+def load_image(path):
+    """An RGB PIL image."""
+    from PIL import Image
+    return Image.open(path).convert('RGB')
+
+
+# --- captured sound --------------------------------------------------------------------------------
+
+def read_captured_audio(path):
+    """(samples as float numpy array of shape (frames, channels), rate) from an ALSA file-PCM capture.
+
+    The capture's header is written when the device opens and its sizes only when it closes, so the
+    data are read from after the 44-byte header to the end of the file, whatever the header says.
+    """
+    import numpy
+    with open(path, 'rb') as f:
+        data = f.read()
+    if len(data) < 44 or data[:4] != b'RIFF':
+        raise AssertionError('no WAV capture in %s (%d bytes)' % (path, len(data)))
+    tag, channels, rate, _, _, bits = struct.unpack('<HHIIHH', data[20:36])
+    body = data[44:]
+    if tag == 3 and bits == 32:
+        samples = numpy.frombuffer(body[:len(body) // 4 * 4], dtype='<f4').astype(float)
+    elif bits == 32:
+        samples = numpy.frombuffer(body[:len(body) // 4 * 4], dtype='<i4') / 2.0 ** 31
+    elif bits == 16:
+        samples = numpy.frombuffer(body[:len(body) // 2 * 2], dtype='<i2') / 2.0 ** 15
+    else:
+        raise AssertionError('unexpected capture format: tag %d, %d bits' % (tag, bits))
+    frames = len(samples) // channels
+    return samples[:frames * channels].reshape(frames, channels), rate
+
+
+def dominant_frequency(samples, rate):
+    """Frequency (Hz) of the strongest spectral peak of a mono signal."""
+    import numpy
+    if len(samples) < 16:
+        return 0.0
+    window = numpy.hanning(len(samples))
+    spectrum = numpy.abs(numpy.fft.rfft(samples * window))
+    spectrum[0] = 0
+    return float(numpy.argmax(spectrum)) * rate / len(samples)
+
+
+def rms(samples):
+    import numpy
+    return float(numpy.sqrt(numpy.mean(numpy.square(samples)))) if len(samples) else 0.0
+
+
+def write_wav(path, samples, rate):
+    """Writes a mono 16-bit WAV (for looking at a capture by ear)."""
+    import numpy
+    with wave.open(path, 'wb') as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes((numpy.clip(samples, -1, 1) * 32767).astype('<i2').tobytes())

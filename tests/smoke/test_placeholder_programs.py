@@ -1,0 +1,47 @@
+"""Both programs start under Wine: quorshow opens its window titled as the product and ends on a key
+or on WM_CLOSE; quorsaver shows its dialog."""
+import os
+import unittest
+
+import qvharness as h
+
+TITLE = 'Quorvane 3D Screensaver'
+
+
+class ShowWindow(unittest.TestCase):
+    def start(self):
+        work = h.fresh_workdir(self.id().rsplit('.', 1)[-1])
+        program = h.Program(h.exe('quorshow'), cwd=work)
+        self.addCleanup(program.__exit__)
+        window = h.find_window(TITLE)
+        self.assertIsNotNone(window, 'no window titled "%s" appeared' % TITLE)
+        return work, program, window
+
+    def test_window_draws_and_closes_on_a_key(self):
+        work, program, window = self.start()
+        shot = h.load_image(h.screenshot(os.path.join(work, 'window.png'), window))
+        w, h_ = shot.size
+        top, bottom = shot.getpixel((w // 2, 5)), shot.getpixel((w // 2, h_ - 5))
+        self.assertGreater(top[2], top[0], 'the top of the window is not sky blue: %s' % (top,))
+        self.assertNotEqual(top, bottom, 'the window shows no gradient')
+        h.press_key(window, 'Escape')
+        self.assertEqual(program.wait(30), 0, 'quorshow did not end on a key press')
+
+    def test_window_closes_on_wm_close(self):
+        _, program, _ = self.start()
+        h.close_program_windows('quorshow.exe')
+        self.assertEqual(program.wait(30), 0, 'quorshow did not end on WM_CLOSE')
+
+
+class SaverDialog(unittest.TestCase):
+    def test_dialog_appears_and_closes(self):
+        work = h.fresh_workdir('saver')
+        with h.Program(h.exe('quorsaver'), cwd=work) as program:
+            window = h.find_window(TITLE)
+            self.assertIsNotNone(window, 'the screensaver module showed no dialog')
+            h.close_program_windows('quorsaver.scr')
+            self.assertEqual(program.wait(30), 0)
+
+
+if __name__ == '__main__':
+    unittest.main()
