@@ -20,12 +20,21 @@ set_tests_properties(wine_env.start PROPERTIES FIXTURES_SETUP wine_env)
 add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
 
-# qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [RESOURCES <rc files...>])
+# qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [CONTENT <files...>]
+#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>])
 # A googletest program; each of its tests becomes one ctest test named <target>.<Suite>.<Test>.
-# Tests run with their own working folder in the build tree.
+# CONTENT files are embedded in the test program as resources, as qv_embed_content does for the
+# programs. Tests run with their own working folder in the build tree.
 function(qv_add_unit_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONTROLFILE" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  if(ARG_CONTENT OR ARG_CONTROLFILE)
+    set(extra "")
+    if(ARG_CONTROLFILE)
+      set(extra CONTROLFILE "${ARG_CONTROLFILE}")
+    endif()
+    qv_embed_content(${target} FILES ${ARG_CONTENT} ${extra} DEPENDS ${ARG_CONTENT_DEPENDS})
+  endif()
   target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${target}.work")
   file(MAKE_DIRECTORY "${workdir}")
