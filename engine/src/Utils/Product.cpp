@@ -10,5 +10,7 @@ const char* GetShortAppName() { return QV_SHORT_NAME; }
 const char* GetVersionString() { return QV_VERSION_STRING; }
 const char* GetBuildDate() { return QV_BUILD_DATE; }
 const char* GetBuildHash() { return QV_BUILD_HASH; }
+const char* GetMakerKey() { return "Software\\" QV_COMPANY_NAME; }
+const char* GetProductKey() { return "Software\\" QV_COMPANY_NAME "\\" QV_PRODUCT_NAME; }
 
 }  // namespace Product

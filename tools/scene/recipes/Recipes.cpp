@@ -1,0 +1,22 @@
+// The table of the scene recipes.
+#include "SceneAuthoring/Recipes.h"
+
+namespace SceneAuthoring {
+
+void BuildTestQuadScene(SceneBuilder& scene);
+
+const std::vector<SceneRecipe>& GetSceneRecipes() {
+  static const std::vector<SceneRecipe> recipes = {
+      {"TestQuad", "a camera looking down at one quad with the default material (device test fixture)",
+       BuildTestQuadScene},
+  };
+  return recipes;
+}
+
+const SceneRecipe* FindSceneRecipe(const std::string& name) {
+  for (const SceneRecipe& recipe : GetSceneRecipes())
+    if (name == recipe.name) return &recipe;
+  return nullptr;
+}
+
+}  // namespace SceneAuthoring
