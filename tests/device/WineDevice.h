@@ -1,0 +1,107 @@
+// A real Direct3D 9 device under Wine for device-layer tests: a small window, a windowed HAL device with
+// a depth buffer, the state cache pointed at it, and read-back helpers for surfaces and textures.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Engine/DeviceStateCache.h"
+#include "Engine/Log.h"
+
+template <class T>
+void SafeRelease(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+class WineDeviceTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 48;
+
+  void SetUp() override {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QvDeviceTestWindow";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA(wc.lpszClassName, "device test", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    ASSERT_NE(window_, nullptr);
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d_, nullptr);
+    params_ = {};
+    params_.BackBufferWidth = kWidth;
+    params_.BackBufferHeight = kHeight;
+    params_.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params_.hDeviceWindow = window_;
+    params_.Windowed = TRUE;
+    params_.EnableAutoDepthStencil = TRUE;
+    params_.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &params_, &device_);
+    ASSERT_EQ(hr, D3D_OK) << std::hex << hr;
+    DeviceStateCache::Instance()->ResetToDefaults(device_);
+    logStart_ = g_Log.GetText().size();
+  }
+
+  void TearDown() override {
+    DeviceStateCache::Instance()->m_pDevice = nullptr;
+    SafeRelease(device_);
+    SafeRelease(d3d_);
+    if (window_) DestroyWindow(window_);
+  }
+
+  // What the program logged since the test began.
+  std::string NewLog() const { return g_Log.GetText().substr(logStart_); }
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  // Reads a render-target surface into system memory; the pixel at (x, y) as 0xAARRGGBB.
+  uint32_t TargetPixel(IDirect3DSurface9* surface, int x, int y) {
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    uint32_t value = 0xDEADBEEF;
+    if (SUCCEEDED(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                       &copy, nullptr)) &&
+        SUCCEEDED(device_->GetRenderTargetData(surface, copy))) {
+      D3DLOCKED_RECT locked;
+      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x];
+        copy->UnlockRect();
+      }
+    }
+    SafeRelease(copy);
+    return value;
+  }
+  uint32_t TexturePixel(IDirect3DTexture9* texture, int x, int y) {
+    IDirect3DSurface9* level = nullptr;
+    if (FAILED(texture->GetSurfaceLevel(0, &level))) return 0xDEADBEEF;
+    uint32_t value = TargetPixel(level, x, y);
+    level->Release();
+    return value;
+  }
+  uint32_t BackBufferPixel(int x, int y) {
+    IDirect3DSurface9* back = nullptr;
+    if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return 0xDEADBEEF;
+    uint32_t value = TargetPixel(back, x, y);
+    back->Release();
+    return value;
+  }
+
+  HWND window_ = nullptr;
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  D3DPRESENT_PARAMETERS params_ = {};
+  size_t logStart_ = 0;
+};
