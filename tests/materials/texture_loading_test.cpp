@@ -107,7 +107,9 @@ TEST_F(TextureLoading, EachImageKindLoadsWithItsFormatRule) {
     map.LoadTexture(Record({c.entry}), noImages_, *cache_, "");
     ASSERT_EQ(map.m_Textures.size(), 1u);
     EXPECT_EQ(LevelDesc(map.GetTexture()).Format, c.format);
-    if (c.texel00) EXPECT_EQ(Texel(map.GetTexture(), 0, 0), c.texel00);
+    if (c.texel00) {
+      EXPECT_EQ(Texel(map.GetTexture(), 0, 0), c.texel00);
+    }
     EXPECT_TRUE(map.m_bFreshlyLoaded);
     EXPECT_EQ(map.m_strName, c.entry);
   }
@@ -271,10 +273,11 @@ TEST_F(TextureLoading, CubeEnvironmentMapFromFaceImages) {
   EXPECT_EQ(Texel(six.m_Textures[0], 0, 0) & 0xFFFFFF, 0xFF0000u);
   for (int face = 0; face < 6; ++face) EXPECT_EQ(CubeFaceTexel(six.m_pCubeTexture, face) & 0xFFFFFF, kFaces[face]);
 
+  TextureCache ownCache(device_.Get());  // "Face0.png" is cached as six's 2D texture
   EnvironmentMap seven;
   seven.LoadTexture(Record({"Preview.png", "Face0.png", "Face1.png", "Face2.png", "Face3.png", "Face4.png",
                             "Face5.png"}, 0, 8, 8),
-                    noImages_, *cache_, "");
+                    noImages_, ownCache, "");
   ASSERT_EQ(seven.m_Textures.size(), 1u);
   EXPECT_EQ(Texel(seven.m_Textures[0], 0, 0) & 0xFFFFFF, 0x0A141Eu);
   for (int face = 0; face < 6; ++face) EXPECT_EQ(CubeFaceTexel(seven.m_pCubeTexture, face) & 0xFFFFFF, kFaces[face]);

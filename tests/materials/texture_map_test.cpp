@@ -120,8 +120,8 @@ TEST_F(TextureMapTest, KindsAndDefaults) {
   EXPECT_EQ(diffuse.m_nFixedFrame, -1);
   for (int i = 0; i < 11; ++i) {
     bool random = i >= 4 && i < 10;
-    if (!random) EXPECT_EQ(diffuse.m_Auxiliary.values[i], 0.0f) << i;
-    if (random) EXPECT_TRUE(diffuse.m_Auxiliary.values[i] >= 0 && diffuse.m_Auxiliary.values[i] <= 1000) << i;
+    float value = diffuse.m_Auxiliary.values[i];
+    EXPECT_TRUE(random ? (value >= 0 && value <= 1000) : value == 0) << i;
   }
   EXPECT_EQ(MapIdFromTypeName("EnvAlpha"), MaterialMapID_EnvironmentAlpha);
   EXPECT_EQ(MapIdFromTypeName("diffuse"), MaterialMapID_Unknown);

@@ -5,6 +5,7 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <string>
 
 #include "Engine/TextureMap.h"
 
@@ -45,8 +46,8 @@ void DeriveAlphaFromColour(IDirect3DTexture9* texture, bool cutOff);
 // allow it or a level cannot be locked.
 bool CopyTextureColours(IDirect3DTexture9* target, IDirect3DTexture9* source);
 
-// Adds a created texture's memory to the device's counters.
-void AccountTextureMemory(IDirect3DBaseTexture9* texture);
+// Adds a created texture's memory to the device's counters and, when `report`, to the resource manager.
+void AccountTextureMemory(IDirect3DBaseTexture9* texture, const std::string& name, bool report = true);
 
 // The last four characters of a name equal ".dds" ignoring case; the extension from the last '.' in lower
 // case ("" without a dot).

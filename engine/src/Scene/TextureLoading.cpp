@@ -9,6 +9,7 @@
 
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
+#include "Engine/ResourceManager.h"
 #include "Engine/ResultCode.h"
 
 namespace {
@@ -103,8 +104,9 @@ const uint8_t* StripTopMipLevels(const uint8_t* data, unsigned length, int level
   return out;
 }
 
-void AccountTextureMemory(IDirect3DBaseTexture9* texture) {
+void AccountTextureMemory(IDirect3DBaseTexture9* texture, const std::string& name, bool report) {
   if (!texture) return;
+  if (report) CResourceManager::Instance()->AddTexture(name.c_str(), texture);
   DeviceStateCache* cache = DeviceStateCache::Instance();
   if (texture->GetType() == D3DRTYPE_CUBETEXTURE)
     cache->AddLoadedTextureMemory(DeviceStateCache::GetCubeTextureMemorySize(static_cast<IDirect3DCubeTexture9*>(texture)));
@@ -122,7 +124,7 @@ IDirect3DTexture9* LoadTextureFromMemory(IDirect3DDevice9* device, const Texture
   IDirect3DTexture9* texture = nullptr;
   HRESULT hr = CreateFromMemory(device, stripped, length, params->width, params->height, mipLevels, format, &texture);
   if (SUCCEEDED(hr)) {
-    AccountTextureMemory(texture);
+    AccountTextureMemory(texture, params->name);
   } else {
     texture = nullptr;
     g_Log.Print("Error loading texture %s: %s\n", params->name.c_str(), GetResultCodeName(hr));
@@ -131,7 +133,7 @@ IDirect3DTexture9* LoadTextureFromMemory(IDirect3DDevice9* device, const Texture
                             &texture);
       if (SUCCEEDED(hr)) {
         g_Log.Print("Trying to load half sized texture: %s\n", "SUCCEEDED");
-        AccountTextureMemory(texture);
+        AccountTextureMemory(texture, params->name);
       } else {
         texture = nullptr;
         g_Log.Print("Trying to load half sized texture: %s\n", "FAILED");

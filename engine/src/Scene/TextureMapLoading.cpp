@@ -201,7 +201,7 @@ IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const Text
       g_Log.Print("Error creating EnvironmentMap %s: %s\n", params->name.c_str(), GetResultCodeName(hr));
       return nullptr;
     }
-    AccountTextureMemory(cube);
+    AccountTextureMemory(cube, params->name);
     if (m_pCubeTexture) m_pCubeTexture->Release();
     m_pCubeTexture = cube;
     IDirect3DCubeTexture9*& listed = s_cubeTextures[m_strName];
@@ -226,7 +226,7 @@ IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const Text
       g_Log.Print("Error in %s, line %u\n", kModuleName, unsigned(__LINE__));
       g_Log.Print("Error creating EnvironmentMap %s: %s\n", params->name.c_str(), GetResultCodeName(hr));
     } else {
-      AccountTextureMemory(flat);
+      AccountTextureMemory(flat, params->name, false);
     }
     if (hasExtra) return flat;
   }
@@ -241,7 +241,7 @@ IDirect3DBaseTexture9* EnvironmentMap::Load(IDirect3DDevice9* device, const Text
       return flat;
     }
     m_pCubeTexture = cube;
-    AccountTextureMemory(cube);
+    AccountTextureMemory(cube, params->name);
   }
 
   int face = params->textureIndex - (hasExtra ? 1 : 0);
