@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Engine/ScenePackMesh.h"
 #include "MemoryFile.h"
 #include "SceneAuthoring/Images.h"
+#include "SceneAuthoring/Recipes.h"
 #include "SceneAuthoring/SceneBuilder.h"
 
 namespace {
@@ -195,6 +197,74 @@ TEST(ScenePackRoundTrip, EveryMessageComesBackAsWritten) {
   D3DXMatrixOrthoLH(&expected, 100, 50, 1, 500);
   MatrixFromScenePack(read.camera(1).projectionmatrix(), &projection);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(projection[i], expected[i], 1e-6f);
+}
+
+// The lit test scene that the end-to-end drawing tests load: every part is there as the recipe says.
+TEST(ScenePackRoundTrip, TheLitTestSceneReadsBackWithAllItsParts) {
+  SceneBuilder builder;
+  BuildTestLitScene(builder);
+  ScenePack::Scene read;
+  ASSERT_TRUE(Parse(builder.Serialize(), &read));
+
+  ASSERT_EQ(read.textureimage_size(), 1);
+  EXPECT_EQ(read.textureimage(0).name(), "Checker.tga");
+  EXPECT_GT(read.textureimage(0).data().size(), 64u * 64u * 4u);
+  ASSERT_EQ(read.material_size(), 3);
+  EXPECT_EQ(read.material(0).name(), "Ground");
+  ASSERT_EQ(read.material(0).texturemap_size(), 1);
+  EXPECT_EQ(read.material(0).texturemap(0).typename_(), "Diffuse");
+  EXPECT_EQ(read.material(0).texturemap(0).texture(0), "Checker.tga");
+  EXPECT_FLOAT_EQ(read.material(1).power(), 20);
+
+  std::map<std::string, const ScenePack::GeomObject*> objects;
+  for (const ScenePack::GeomObject& o : read.geomobject()) objects[o.object().name()] = &o;
+  ASSERT_EQ(objects.size(), 5u);
+  for (const char* name : {"Ground", "Box", "Bone01", "Bone02", "Strip"}) ASSERT_TRUE(objects.count(name)) << name;
+  EXPECT_EQ(objects["Bone02"]->object().parentname(), "Bone01");
+  EXPECT_EQ(objects["Bone01"]->meshframe_size(), 0);
+  const ScenePack::Mesh& ground = objects["Ground"]->meshframe(0).mesh(0);
+  EXPECT_EQ(ground.vertexformat(), int(Fvf::kPositionNormalTex1));
+  EXPECT_TRUE(CheckMeshRecord(ground, "Ground", 0));
+  const ScenePack::Mesh& box = objects["Box"]->meshframe(0).mesh(0);
+  EXPECT_EQ(box.materialname(), "BoxPaint");
+  EXPECT_EQ(box.numvertices(), 24);
+  EXPECT_EQ(box.numindices(), 36);
+
+  const ScenePack::Mesh& strip = objects["Strip"]->meshframe(0).mesh(0);
+  ASSERT_TRUE(CheckMeshRecord(strip, "Strip", 0));
+  EXPECT_TRUE(IsSkinnedVertexFormat(uint32_t(strip.vertexformat())));
+  ASSERT_EQ(strip.bone_size(), 2);
+  EXPECT_EQ(strip.bone(0).name(), "Bone01");
+  EXPECT_EQ(strip.bone(1).index(), 1);
+  // Lower vertices follow the first bone only, upper ones the second only, and every weight set sums to 1.
+  const std::vector<Vertex> vertices = DecodeVertices(uint32_t(strip.vertexformat()), strip.vertices());
+  ASSERT_EQ(vertices.size(), 10u);
+  for (const Vertex& v : vertices) {
+    EXPECT_NEAR(v.position.y, 0, 1e-6f);
+    EXPECT_NEAR(v.weights[0] + v.weights[1], 1, 1e-6f);
+    if (v.position.z < 0.5f) {
+      EXPECT_EQ(v.weights[0], 1);
+    }
+    if (v.position.z > 3.5f) {
+      EXPECT_EQ(v.weights[1], 1);
+    }
+    EXPECT_EQ(v.bones[0], 0);
+    EXPECT_EQ(v.bones[1], 1);
+    EXPECT_EQ(v.bones[2], 255);
+    EXPECT_NEAR(v.normal.y, -1, 1e-6f);
+  }
+
+  ASSERT_EQ(read.light_size(), 1);
+  EXPECT_EQ(read.light(0).object().name(), "Light01");
+  EXPECT_EQ(read.light(0).type(), ScenePack::Light::POINT);
+  ASSERT_EQ(read.camera_size(), 1);
+  D3DXMATRIX world;
+  MatrixFromScenePack(read.camera(0).object().matrixframe(0).matrix(), &world);
+  // The camera looks at the box from the front and above: its look direction is the negated third row.
+  D3DXVECTOR3 look(-world._31, -world._32, -world._33), toBox(0 - world._41, 0 - world._42, 1 - world._43);
+  D3DXVec3Normalize(&toBox, &toBox);
+  EXPECT_NEAR(D3DXVec3Dot(&look, &toBox), 1, 1e-5f);
+  EXPECT_TRUE(read.has_environment());
 }
 
 TEST(ScenePackRoundTrip, EveryVertexFormatKeepsItsComponentsAndLayout) {

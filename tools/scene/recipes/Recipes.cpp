@@ -3,12 +3,14 @@
 
 namespace SceneAuthoring {
 
-void BuildTestQuadScene(SceneBuilder& scene);
-
 const std::vector<SceneRecipe>& GetSceneRecipes() {
   static const std::vector<SceneRecipe> recipes = {
       {"TestQuad", "a camera looking down at one quad with the default material (device test fixture)",
        BuildTestQuadScene},
+      {"TestLit",
+       "a textured ground, a lit box, a strip skinned to two bones, a point light and a camera (end-to-end "
+       "test fixture)",
+       BuildTestLitScene},
   };
   return recipes;
 }

@@ -14,6 +14,12 @@ struct SceneRecipe {
   void (*build)(SceneBuilder& scene);
 };
 
+// The test scenes, also listed as recipes: "TestQuad" (a camera above one quad with the default material)
+// and "TestLit" (a textured ground "Ground", a lit box "Box", a strip "Strip" skinned to the bone objects
+// "Bone01" and "Bone02", the point light "Light01" and the camera "Camera01").
+void BuildTestQuadScene(SceneBuilder& scene);
+void BuildTestLitScene(SceneBuilder& scene);
+
 // Every recipe, in a fixed order.
 const std::vector<SceneRecipe>& GetSceneRecipes();
 // The recipe of that name, or null.
