@@ -36,4 +36,4 @@ add_library(qv::directx INTERFACE IMPORTED GLOBAL)
 target_link_libraries(qv::directx INTERFACE d3d9 d3dx9 dsound dinput8 dxguid winmm)
 add_library(qv::win32 INTERFACE IMPORTED GLOBAL)
 target_link_libraries(qv::win32 INTERFACE user32 gdi32 comctl32 comdlg32 shell32 shlwapi ole32 oleaut32
-                      uuid advapi32 version powrprof wininet dwmapi ws2_32)
+                      uuid advapi32 version powrprof wininet dwmapi ws2_32 wbemuuid)
