@@ -11,7 +11,9 @@
 #include "Engine/EffectManager.h"
 #include "Engine/Light.h"
 #include "Engine/Material.h"
+#include "Engine/TextureCache.h"
 #include "FakeDevice.h"
+#include "SceneAuthoring/Images.h"
 #include "Scene.pb.h"
 #include "TestDevice.h"
 
@@ -326,6 +328,57 @@ TEST(NormalizationCubeMap, FaceTexels) {
   uint32_t texel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 128 * locked.Pitch)[128];
   cube->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0);
   EXPECT_EQ(texel & 0xFFFFFF, 0xFF8080u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialRecord, MapsFromTheRecordAndTheCombinedAlphaSlot) {
+  TestDevice device;
+  ASSERT_NE(device.Get(), nullptr);
+  DeviceStateCache::Instance()->ResetToDefaults(device.Get());
+  TextureCache cache(device.Get());
+  ScenePack::TextureImage green, grey;
+  green.set_name("Green.tga");
+  green.set_data(SceneAuthoring::MakeSolidTgaImage(4, 4, 0xFF00C000));
+  grey.set_name("Grey.tga");
+  grey.set_data(SceneAuthoring::MakeSolidTgaImage(4, 4, 0x80808080));
+  TextureImageTable images{{"Green.tga", &green}, {"Grey.tga", &grey}};
+
+  auto record = [](std::initializer_list<std::pair<const char*, const char*>> maps, int diffuseFlags) {
+    ScenePack::Material m;
+    m.set_name("Leafy");
+    for (const auto& map : maps) {
+      ScenePack::TextureMap* t = m.add_texturemap();
+      t->set_typename_(map.first);
+      t->set_texcoordchannel(0);
+      if (std::string(map.first) == "Diffuse") t->set_addressmodes(diffuseFlags);
+      t->add_texture(map.second);
+    }
+    return m;
+  };
+
+  Material combined(record({{"Diffuse", "Green.tga"}, {"Alpha", "Grey.tga"}}, 2), images, cache);
+  EXPECT_FALSE(combined.m_Effect.m_MapBindings[MaterialMapID_Diffuse].m_bPresent);
+  EXPECT_FALSE(combined.m_Effect.m_MapBindings[MaterialMapID_Alpha].m_bPresent);
+  EXPECT_TRUE(combined.m_Effect.m_MapBindings[MaterialMapID_DiffuseAlpha].m_bPresent);
+  EXPECT_EQ(combined.m_Effect.m_MapBindings[MaterialMapID_DiffuseAlpha].m_strName, "Diffuse");
+  EXPECT_EQ(combined.m_Effect.m_DiffuseAlphaMap.m_strName, "Green.tgaGrey.tga");
+
+  Material separate(record({{"Alpha", "Grey.tga"}, {"Diffuse", "Green.tga"}}, 2), images, cache);
+  EXPECT_TRUE(separate.m_Effect.m_MapBindings[MaterialMapID_Diffuse].m_bPresent);
+  EXPECT_TRUE(separate.m_Effect.m_MapBindings[MaterialMapID_Alpha].m_bPresent);
+  EXPECT_FALSE(separate.m_Effect.m_MapBindings[MaterialMapID_DiffuseAlpha].m_bPresent);
+
+  LogMark mark;
+  Material odd(record({{"Projection", "Green.tga"}, {"Specular", "Green.tga"}, {"Missing", "Grey.tga"}}, 0), images,
+               cache);
+  EXPECT_NE(mark.Text().find("ERROR: material Leafy, unknown map id Projection\n"), std::string::npos);
+  EXPECT_NE(mark.Text().find("ERROR: material Leafy, unknown map id Specular\n"), std::string::npos);
+  EXPECT_NE(mark.Text().find("ERROR: material Leafy, unknown map id Missing\n"), std::string::npos);
+  for (const MapBinding& binding : odd.m_Effect.m_MapBindings) EXPECT_FALSE(binding.m_bPresent);
+  DeviceStateCache::Instance()->m_pDevice = nullptr;
 }
 
 }  // namespace

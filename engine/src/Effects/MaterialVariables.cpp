@@ -287,9 +287,11 @@ void MaterialEffect::WriteStandardValue(const StandardVariableBinding& binding, 
       break;
     }
     case kTextureFactor: {
-      const DiffuseMap* map = m_MapBindings[MaterialMapID_Diffuse].m_bPresent      ? &m_DiffuseMaps[0]
-                              : m_MapBindings[MaterialMapID_Projection].m_bPresent ? &m_ProjectionMap
-                                                                                   : &m_DiffuseAlphaMap;
+      const DiffuseMap* map = &m_DiffuseAlphaMap;
+      if (m_MapBindings[MaterialMapID_Diffuse].m_bPresent)
+        map = &m_DiffuseMaps[0];
+      else if (m_MapBindings[MaterialMapID_Projection].m_bPresent)
+        map = &m_ProjectionMap;
       v->SetInt(int32_t(uint32_t(map->GetOpacity()) << 24));
       break;
     }
@@ -360,7 +362,7 @@ void MaterialEffect::WriteLightValue(EffectVariable* v, int code, int lightSlot)
   };
   // The light in the pass's slot, or null.
   const Light* slotLight = (active && lightSlot >= 0 && size_t(lightSlot) < active->size()) ? (*active)[lightSlot] : nullptr;
-  D3DLIGHT9 first;
+  D3DLIGHT9 first = {};
   const bool hasFirst = FirstEnabledDeviceLight(cache, &first);
 
   switch (code) {
