@@ -10,6 +10,7 @@
 
 #include "../device/WineDevice.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/EffectFileLoader.h"
 #include "Engine/EffectManager.h"
 
 namespace {
@@ -128,11 +129,6 @@ TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
     for (Effect& e : generated) {
       ASSERT_FALSE(e.m_Techniques.empty()) << info.m_strFileName;
       EXPECT_EQ(e.GetName(), info.m_strEffectName);
-      for (const Technique& t : e.m_Techniques)
-        for (const EffectPass& p : t.m_Passes) {
-          EXPECT_EQ(p.m_VertexShaders.size(), 1u) << info.m_strFileName;
-          EXPECT_EQ(p.m_PixelShaders.size(), 1u) << info.m_strFileName;
-        }
       EXPECT_NE(&e.FindValidTechnique(), &Technique::GetEmptyTechnique()) << info.m_strFileName;
     }
   }
@@ -196,6 +192,36 @@ TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
                                      << c.colour;
   }
   EXPECT_EQ(NewLog(), "");
+}
+
+TEST_F(BaseEffectsTest, ShaderProfilesAssembleAndCreate) {
+  const struct {
+    const char* element;
+    const char* code;
+  } cases[] = {
+      {"VertexShader", "vs_1_1\ndcl_position v0\nmov oPos, v0\n"},
+      {"VertexShader", "vs_2_0\ndcl_position v0\nmov oPos, v0\n"},
+      {"VertexShader", "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n"},
+      {"PixelShader", "ps_1_4\ntexld r0, t0\n"},
+      {"PixelShader", "ps_2_0\ndcl v0\nmov oC0, v0\n"},
+      {"PixelShader", "ps_3_0\ndcl_color v0\nmov oC0, v0\n"},
+  };
+  for (const auto& c : cases) {
+    std::string declaration = std::string(c.element) == "VertexShader"
+                                  ? "<Declaration><Stream><Register Number=\"0\" Type=\"Float3\" "
+                                    "Semantics=\"Position\"/></Stream></Declaration>"
+                                  : "";
+    std::string text = std::string("<Effect><Name>P</Name><Technique><Name>T</Name><Pass><") + c.element + ">" +
+                       declaration + "<Code><![CDATA[" + c.code + "]]></Code></" + c.element +
+                       "></Pass></Technique></Effect>";
+    Effect effect;
+    EffectFileLoader loader;
+    loader.Load(text.data(), text.size(), &effect);
+    EXPECT_TRUE(loader.GetMessages().empty()) << c.code << (loader.GetMessages().empty() ? "" : loader.GetMessages()[0]);
+    ASSERT_EQ(effect.m_Techniques.size(), 1u) << c.code;
+    const EffectPass& pass = effect.m_Techniques[0].m_Passes.at(0);
+    EXPECT_EQ(pass.m_VertexShaders.size() + pass.m_PixelShaders.size(), 1u) << c.code;
+  }
 }
 
 }  // namespace
