@@ -415,13 +415,18 @@ TEST_F(LoaderTest, AssembledShadersWithMatchAndLink) {
 TEST_F(LoaderTest, ShaderFailures) {
   const std::string head = "<Effect><Name>Fx</Name><Technique><Name>Broken</Name><Pass>";
   const std::string next = "</Pass></Technique><Technique><Name>Next</Name><Pass/></Technique></Effect>";
-  // An assembly error: the message with the line it names; the technique stays, without that shader.
+  // An assembly error: the message with the line it names; the technique is dropped, the next one read.
   Messages m = Load(head + "<PixelShader><Code><![CDATA[ps_2_0\nmov oC0, r99x\n]]></Code></PixelShader>" + next);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].rfind("Error in pixel shader: \n", 0), 0u) << m[0];
   EXPECT_NE(m[0].find("mov oC0, r99x\n"), std::string::npos) << m[0];
-  ASSERT_EQ(effect.m_Techniques.size(), 2u);
-  EXPECT_TRUE(effect.m_Techniques[0].m_Passes[0].m_PixelShaders.empty());
+  ASSERT_EQ(effect.m_Techniques.size(), 1u);
+  EXPECT_EQ(effect.m_Techniques[0].GetName(), "Next");
+  m = Load(head + "<VertexShader>" + kDeclaration + "<Code><![CDATA[vs_1_1\nbogus r0\n]]></Code></VertexShader>" +
+           next);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("Error in vertex shader: ", 0), 0u) << m[0];
+  EXPECT_EQ(effect.m_Techniques.size(), 1u);
 
   // The device refuses: the technique is dropped, the next one read.
   device.m_hrCreatePixelShader = D3DERR_INVALIDCALL;
@@ -470,13 +475,15 @@ TEST_F(LoaderTest, HlslThroughTheCompilerWithGeneratedDeclarations) {
 
   // A compile error names the line of the generated text.
   Messages m = Load(std::string("<Effect><Name>Fx</Name><Technique><Name>T</Name><Pass>") +
-                    "<Stage><Texture Value=\"Variable:Diffuse\"/></Stage>" +
+                    "<Stage><Texture Value=\"Variable:Diffuse\"/></Stage><Stage><Texture Value=\"Variable:L\"/></Stage>" +
                     "<PixelShader><Code Type=\"hlsl\"><![CDATA[float4 main() : COLOR\n{ return Missing; }]]>"
                     "</Code></PixelShader></Pass></Technique></Effect>");
+  // Wine's compiler: "<anonymous>:line:column: code: text"; line 5 counts the two sampler lines and the
+  // empty line in front of the code.
   ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].rfind("Error in pixel shader: \n", 0), 0u) << m[0];
-  EXPECT_NE(m[0].find("{ return Missing; }\n"), std::string::npos) << m[0];
-  EXPECT_NE(m[0].find("^\n"), std::string::npos) << m[0];
+  EXPECT_EQ(m[0].rfind("Error in pixel shader: \n<anonymous>:5:10: ", 0), 0u) << m[0];
+  EXPECT_NE(m[0].find("\n{ return Missing; }\n          ^\n"), std::string::npos) << m[0];
+  EXPECT_TRUE(effect.m_Techniques.empty());
 }
 
 }  // namespace

@@ -112,6 +112,31 @@ TEST(Technique, CopiesHaveVariablesOfTheirOwnAndShareConstants) {
   EXPECT_TRUE(copy.m_Variables.empty());
 }
 
+TEST(Effect, SetVariableWritesEveryTechniqueThatHasTheName) {
+  Effect effect;
+  effect.m_strName = "Water";
+  Technique a, b;
+  a.BindVariable("Fresnel", 0);
+  a.GetVariable("Fresnel").m_pVariable->SetMatrix(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+  b.BindVariable("Fresnel", 0);
+  int calls = 0;
+  b.m_Callback = [&calls](Technique&) { ++calls; };
+  effect.AddTechnique(a);
+  effect.AddTechnique(b);
+  LogWatch log;
+  effect.SetVariable("Fresnel", D3DXVECTOR4(1, 2, 3, 4));
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(effect.m_Techniques[0].GetVariable("Fresnel").m_pVariable->m_Type, EffectVariableType::Matrix);
+  EXPECT_EQ(effect.m_Techniques[1].GetVariable("Fresnel").m_pVariable->m_vValue, D3DXVECTOR4(1, 2, 3, 4));
+  effect.SetVariable("Missing", nullptr);
+  EXPECT_EQ(log.Text(), "Error: Can't find variable \"Missing\" in effect \"Water\"\n");
+  // Copies keep the owner's callback.
+  Technique copy = effect.m_Techniques[1];
+  ASSERT_TRUE(copy.m_Callback);
+  copy.m_Callback(copy);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(EffectPass, PrivateVariablesAndSemantics) {
   EffectPass pass;
   pass.AddTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE, nullptr);

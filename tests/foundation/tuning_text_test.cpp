@@ -143,6 +143,13 @@ TEST(TuningText, LoaderMessagesAndTheRulesTheyGoWith) {
       << log;
   EXPECT_EQ(tree.FindLeaf("Extra.Text").GetValue(0).m_fValue, 1);
   EXPECT_TRUE(tree.Exists("After"));
+
+  // A precision beyond 32 bits is no precision: the parenthesised part is left over.
+  mark = g_Log.GetText().size();
+  ASSERT_TRUE(tree.LoadFromText("Wide.Precision 1 (99999999999)"));
+  EXPECT_EQ(tree.FindLeaf("Wide.Precision").GetInfo().m_nPrecision, -5);
+  EXPECT_NE(LogSince(mark).find("Expected command or object tag [Line: 1; Column: 17]"), std::string::npos)
+      << LogSince(mark);
 }
 
 TEST(TuningText, StateAndCursorLinesOpenOnlyWhatExists) {

@@ -10,6 +10,7 @@
 #include "Engine/TextureCache.h"
 #include "Engine/TextureLoading.h"
 #include "Engine/TextureMap.h"
+#include "Engine/Timer.h"
 #include "Scene.pb.h"
 #include "TestDevice.h"
 
@@ -142,6 +143,19 @@ TEST_F(TextureLoading, TheCacheSharesTexturesOfOneKind) {
   light.LoadTexture(Record({"Green.jpg"}), noImages_, *cache_, "");
   EXPECT_EQ(cache_->GetCount(), 2u);
   EXPECT_NE(light.GetTexture(), first.GetTexture());
+}
+
+TEST_F(TextureLoading, AnimatedFrameLists) {
+  g_TimerMode = 1;
+  GetGlobalTimer()->SetTime(50);
+  DiffuseMap frames;
+  frames.LoadTexture(Record({"Face0.png", "Face1.png", "Face2.png"}), noImages_, *cache_, "");
+  ASSERT_EQ(frames.m_Textures.size(), 3u);
+  EXPECT_EQ(frames.m_strName, "Face0.png");
+  frames.SetFrameRate(2);
+  GetGlobalTimer()->SetTime(51);  // two frames on
+  EXPECT_EQ(Texel(frames.GetTexture(), 0, 0) & 0xFFFFFF, 0x0000FFu);
+  g_TimerMode = 0;
 }
 
 TEST_F(TextureLoading, RecordFieldsAndFailures) {

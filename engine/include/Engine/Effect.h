@@ -34,6 +34,11 @@ class Effect {
   // Rebuilds condition and techniques from the meta text's generated text (run its Update first).
   void UpdateMetaEffect();
 
+  // Writes the named variable of every technique that has it, by the type rule; a name no technique
+  // has is reported and nothing is created.
+  void SetVariable(const std::string& name, const D3DXVECTOR4& value);
+  void SetVariable(const std::string& name, IDirect3DBaseTexture9* texture);
+
   // The first technique the device can run with every pass, or the shared empty technique.
   Technique& FindValidTechnique();
 
@@ -46,4 +51,8 @@ class Effect {
   bool m_bIsMeta = false;
   bool m_bMetaGenerated = false;
   std::string m_strFileName;
+
+ private:
+  template <class T>
+  void WriteVariable(const std::string& name, const T& value);
 };

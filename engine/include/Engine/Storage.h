@@ -110,6 +110,8 @@ class CMetaStorage : public IStorage {
  public:
   // Mounts a storage before all others (atFront) or after them. The storage must outlive this one.
   void AddStorage(IStorage* storage, bool atFront);
+  // Unmounts a storage: the files still open through it are closed by it and forgotten here.
+  void RemoveStorage(IStorage* storage);
   IStorageFile* OpenFile(const std::string& name) override;
   void CloseFile(IStorageFile* file) override;
   bool FindFiles(const std::string& pattern, std::vector<std::string>* out) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,10 @@ class Technique {
 
   // The program-wide technique without passes that a failed search for a valid technique returns.
   static Technique& GetEmptyTechnique();
+
+  // Called by an owner with the technique before it applies each pass (the owner's own per-pass
+  // updates); empty unless an owner sets it. Copies keep it.
+  std::function<void(Technique&)> m_Callback;
 
   int32_t m_nSerial;
   std::vector<EffectPass> m_Passes;

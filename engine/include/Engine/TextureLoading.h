@@ -41,11 +41,6 @@ FormatChannelMasks GetFormatChannelMasks(D3DFORMAT format);
 // Sets every texel's alpha from the mean of its colour channels (with cut-off: none below 5, else full).
 void DeriveAlphaFromColour(IDirect3DTexture9* texture, bool cutOff);
 
-// Copies red, green and blue of `source` into `target` level by level over the smaller level count,
-// converting between formats and keeping the target's alpha. False when a level's size or format does not
-// allow it or a level cannot be locked.
-bool CopyTextureColours(IDirect3DTexture9* target, IDirect3DTexture9* source);
-
 // Adds a created texture's memory to the device's counters and, when `report`, to the resource manager.
 void AccountTextureMemory(IDirect3DBaseTexture9* texture, const std::string& name, bool report = true);
 

@@ -106,3 +106,19 @@ Technique& Effect::FindValidTechnique() {
   g_Log.Print("Error: Can't find valid technique in effect %s\n", m_strName.c_str());
   return Technique::GetEmptyTechnique();
 }
+
+template <class T>
+void Effect::WriteVariable(const std::string& name, const T& value) {
+  bool found = false;
+  for (Technique& technique : m_Techniques) {
+    auto it = technique.m_Variables.find(name);
+    if (it == technique.m_Variables.end() || !it->second.m_pVariable) continue;
+    found = true;
+    technique.SetVariable(name, value);
+  }
+  if (!found) g_Log.Print("Error: Can't find variable \"%s\" in effect \"%s\"\n", name.c_str(), m_strName.c_str());
+}
+
+void Effect::SetVariable(const std::string& name, const D3DXVECTOR4& value) { WriteVariable(name, value); }
+
+void Effect::SetVariable(const std::string& name, IDirect3DBaseTexture9* texture) { WriteVariable(name, texture); }

@@ -68,7 +68,8 @@ void EffectFileLoader::ReadVertexShaderCode(const TiXmlElement* element) {
   ID3DXBuffer* tokens = CompileSource(source, hlsl, entry ? entry : "main", profile ? profile : "vs_2_0", messages);
   if (!tokens) {
     AddMessage(FormatText("Error in vertex shader: %s\n", AnnotateCompilerMessages(source, messages).c_str()));
-    return;
+    // A pass without the shader it was written for would draw with whatever shader came before it.
+    throw ErrorVertexShaderLoading();
   }
   CountedRef<ID3DXBuffer> function(tokens);
   IDirect3DDevice9* device = Device();
@@ -122,7 +123,7 @@ void EffectFileLoader::ReadPixelShaderCode(const TiXmlElement* element) {
   ID3DXBuffer* tokens = CompileSource(source, hlsl, entry ? entry : "main", profile ? profile : "ps_2_0", messages);
   if (!tokens) {
     AddMessage(FormatText("Error in pixel shader: \n%s\n", AnnotateCompilerMessages(source, messages).c_str()));
-    return;
+    throw ErrorPixelShaderLoading();
   }
   CountedRef<ID3DXBuffer> function(tokens);
   IDirect3DDevice9* device = Device();

@@ -17,6 +17,7 @@ Technique::Technique(const Technique& other) : m_nSerial(TakeSerial()) { *this =
 
 Technique& Technique::operator=(const Technique& other) {
   if (this == &other) return *this;
+  m_Callback = other.m_Callback;
   m_Passes = other.m_Passes;
   m_strName = other.m_strName;
   m_strEffectName = other.m_strEffectName;

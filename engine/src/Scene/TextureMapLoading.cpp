@@ -6,6 +6,7 @@
 #include "Engine/Log.h"
 #include "Engine/ResultCode.h"
 #include "Engine/Storage.h"
+#include "Engine/Texel.h"
 #include "Engine/TextureCache.h"
 #include "Engine/TextureLoading.h"
 #include "Engine/TextureMap.h"
@@ -143,7 +144,7 @@ void Map::CombineWith(Map* partner) {
     bool bothPlain = mine && theirs && mine->GetType() == D3DRTYPE_TEXTURE && theirs->GetType() == D3DRTYPE_TEXTURE;
     IDirect3DTexture9* target = bothPlain ? static_cast<IDirect3DTexture9*>(mine) : nullptr;
     IDirect3DTexture9* source = bothPlain ? static_cast<IDirect3DTexture9*>(theirs) : nullptr;
-    if (CopyTextureColours(target, source)) continue;
+    if (target && source && CopyTextureWithConversion(target, source)) continue;
     g_Log.Print("Can't combine two textures: '%s' and '%s'. ", m_strName.c_str(), partner->m_strName.c_str());
     if (target && source) {
       if (target->GetLevelCount() != source->GetLevelCount())

@@ -1,4 +1,5 @@
 // Storages answering as one, and the program-wide main storage with the program's resources first.
+#include <algorithm>
 #include <memory>
 
 #include "Engine/Storage.h"
@@ -10,6 +11,18 @@ void CMetaStorage::AddStorage(IStorage* storage, bool atFront) {
     m_Storages.insert(m_Storages.begin(), storage);
   else
     m_Storages.push_back(storage);
+}
+
+void CMetaStorage::RemoveStorage(IStorage* storage) {
+  for (auto it = m_OpenFiles.begin(); it != m_OpenFiles.end();) {
+    if (it->second == storage) {
+      storage->CloseFile(it->first);
+      it = m_OpenFiles.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m_Storages.erase(std::remove(m_Storages.begin(), m_Storages.end(), storage), m_Storages.end());
 }
 
 IStorageFile* CMetaStorage::OpenFile(const std::string& name) {

@@ -45,7 +45,8 @@ void TuningControl::CVisibleFilter::Apply(CBranch& branch, const std::vector<std
     if (Upper(sub.GetName()).find(words[0]) != std::string::npos) {
       std::vector<std::string> rest(words.begin() + 1, words.end());
       Apply(sub, rest);
-      if (rest.empty()) branch.m_bFilterExpanded = true;
+      // A branch matching the last word is shown opened (and so are the branches above it).
+      if (rest.empty()) sub.m_bFilterExpanded = true;
     } else {
       Apply(sub, words);
     }

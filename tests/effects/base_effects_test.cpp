@@ -1,0 +1,227 @@
+// The program's own effect files on Wine's real device: every file loads (meta effects for every mix
+// mode and coordinate set) without a message, and a pass of each base effect draws a quad in the
+// expected colour.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../device/WineDevice.h"
+#include "Engine/DeviceStateCache.h"
+#include "Engine/EffectFileLoader.h"
+#include "Engine/EffectManager.h"
+
+namespace {
+
+struct Vertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u0, v0, u1, v1;
+};
+
+class BaseEffectsTest : public WineDeviceTest {
+ protected:
+  void SetUp() override {
+    WineDeviceTest::SetUp();
+    EffectManager::DestroyInstance();
+    manager = EffectManager::GetInstance();  // the program's own resources
+    manager->SetMaterialSetName("QV");
+  }
+  void TearDown() override {
+    for (IDirect3DTexture9* t : textures) t->Release();
+    EffectManager::DestroyInstance();
+    WineDeviceTest::TearDown();
+  }
+
+  IDirect3DTexture9* SolidTexture(uint32_t argb) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    if (!texture) return nullptr;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) {
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) static_cast<uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = argb;
+      texture->UnlockRect(0);
+    }
+    textures.push_back(texture);
+    return texture;
+  }
+
+  // Draws a quad over the whole target with every pass of the technique; the colour at the centre.
+  uint32_t Draw(const Technique& technique) {
+    DeviceStateCache* cache = DeviceStateCache::Instance();
+    const Vertex quad[4] = {{-1, -1, 0.5f, 0, 0, -1, 0, 1, 0, 1},
+                            {-1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 0},
+                            {1, -1, 0.5f, 0, 0, -1, 1, 1, 1, 1},
+                            {1, 1, 0.5f, 0, 0, -1, 1, 0, 1, 0}};
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    for (const EffectPass& pass : technique.m_Passes) {
+      cache->PushStates();
+      pass.Apply();
+      EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+      cache->PopStates();
+    }
+    device_->EndScene();
+    return BackBufferPixel(kWidth / 2, kHeight / 2) & 0xFFFFFF;
+  }
+
+  // The standard values the materials give these effects.
+  void Feed(Technique& t, IDirect3DTexture9* diffuse, IDirect3DTexture9* light) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    t.GetVariable("WorldViewProjectionMatrix").m_pVariable->SetMatrix(identity);
+    t.GetVariable("MaterialDiffuse").m_pVariable->SetFloat4(D3DXVECTOR4(1.0f, 0.5f, 0.25f, 1.0f));
+    for (const char* map : {"Diffuse", "Light"}) {
+      t.GetVariable(std::string(map) + "AddressU").m_pVariable->SetInt(D3DTADDRESS_WRAP);
+      t.GetVariable(std::string(map) + "AddressV").m_pVariable->SetInt(D3DTADDRESS_WRAP);
+    }
+    t.GetVariable("Diffuse").m_pVariable->SetTexture(diffuse);
+    t.GetVariable("Light").m_pVariable->SetTexture(light);
+  }
+
+  static bool Near(uint32_t got, uint32_t expected) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((got >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 3) return false;
+    return true;
+  }
+
+  EffectManager* manager = nullptr;
+  std::vector<IDirect3DTexture9*> textures;
+};
+
+// The meta-variable values a material can give the meta effects.
+std::vector<std::map<std::string, int>> MetaValueSets() {
+  std::vector<std::map<std::string, int>> sets = {{}};
+  for (int mode = 0; mode <= 6; ++mode)
+    for (int set = 0; set <= 1; ++set) sets.push_back({{"MatDiffMixType", mode}, {"DiffuseTexCoordIndex", set}});
+  return sets;
+}
+
+TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
+  for (const char* name : {"BasicEmpty", "BasicDiffuse", "BasicDiffuseLight", "MatDiffMix_Diffuse"})
+    EXPECT_NE(manager->GetEffect(name), nullptr) << name;
+  const std::vector<EffectFileInfo>& catalogue = manager->GetCatalogue();
+  EXPECT_GE(catalogue.size(), 4u);
+  int metaEffects = 0;
+  for (const EffectFileInfo& info : catalogue) {
+    const Effect* effect = manager->GetEffect(info.m_strEffectName);
+    ASSERT_NE(effect, nullptr) << info.m_strFileName;
+    EXPECT_EQ(effect->m_strFileName, info.m_strFileName);
+    std::vector<Effect> generated;
+    if (!effect->IsMeta()) {
+      generated.push_back(*effect);
+    } else {
+      ++metaEffects;
+      for (auto values : MetaValueSets()) {
+        Effect copy = *effect;
+        LuaVariableMap variables;
+        for (auto& v : values) variables[v.first] = &v.second;
+        CLuaMetaText::SetCurrentSourceName(info.m_strFileName);
+        copy.m_MetaText.Update(&variables);
+        copy.UpdateMetaEffect();
+        generated.push_back(copy);
+      }
+    }
+    for (Effect& e : generated) {
+      ASSERT_FALSE(e.m_Techniques.empty()) << info.m_strFileName;
+      EXPECT_EQ(e.GetName(), info.m_strEffectName);
+      EXPECT_NE(&e.FindValidTechnique(), &Technique::GetEmptyTechnique()) << info.m_strFileName;
+    }
+  }
+  EXPECT_GE(metaEffects, 1);
+  EXPECT_EQ(NewLog(), "");
+  // The maps the materials ask for find them.
+  EXPECT_EQ(manager->FindEffectByMaps({}, "Basic.*")->GetName(), "BasicEmpty");
+  EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "Basic.*")->GetName(), "BasicDiffuse");
+  EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "Basic.*")->GetName(), "BasicDiffuseLight");
+  EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_Diffuse");
+}
+
+TEST_F(BaseEffectsTest, EachBaseEffectDrawsItsColour) {
+  IDirect3DTexture9* diffuse = SolidTexture(0xFF80FF40);
+  IDirect3DTexture9* light = SolidTexture(0xFF808080);
+  const struct {
+    const char* effect;
+    uint32_t colour;
+  } cases[] = {
+      {"BasicEmpty", 0xFF8040},         // the material colour (1, 0.5, 0.25)
+      {"BasicDiffuse", 0x808010},       // texel x material colour
+      {"BasicDiffuseLight", 0x408020},  // texel x light texel
+  };
+  for (const auto& c : cases) {
+    const Effect* effect = manager->GetEffect(c.effect);
+    ASSERT_NE(effect, nullptr) << c.effect;
+    Technique technique = effect->m_Techniques.at(0);
+    Feed(technique, diffuse, light);
+    uint32_t got = Draw(technique);
+    EXPECT_TRUE(Near(got, c.colour)) << c.effect << std::hex << ": 0x" << got << " instead of 0x" << c.colour;
+  }
+}
+
+TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
+  IDirect3DTexture9* diffuse = SolidTexture(0xFF80FF40);
+  const Effect* meta = manager->GetEffect("MatDiffMix_Diffuse");
+  ASSERT_NE(meta, nullptr);
+  // Texel (128, 255, 64) and colour (255, 128, 64).
+  const struct {
+    int mode;
+    uint32_t colour;
+  } cases[] = {
+      {1, 0x808010},  // multiply
+      {3, 0xFFFF80},  // add
+      {5, 0xFFFF70},  // screen: 1 - (1 - a)(1 - b)
+      {4, 0xC36231},  // colour: the material colour at the texel's luminance (0.77)
+      {2, 0xFFFF20},  // overlay: multiply below a half, screen above
+      {0, 0x808010},  // unknown modes multiply
+  };
+  for (const auto& c : cases) {
+    Effect effect = *meta;
+    int mode = c.mode, set = 0;
+    LuaVariableMap variables{{"MatDiffMixType", &mode}, {"DiffuseTexCoordIndex", &set}};
+    EXPECT_TRUE(effect.m_MetaText.Update(&variables).empty());
+    effect.UpdateMetaEffect();
+    ASSERT_FALSE(effect.m_Techniques.empty());
+    Technique technique = effect.m_Techniques[0];
+    Feed(technique, diffuse, nullptr);
+    uint32_t got = Draw(technique);
+    EXPECT_TRUE(Near(got, c.colour)) << "mode " << c.mode << std::hex << ": 0x" << got << " instead of 0x"
+                                     << c.colour;
+  }
+  EXPECT_EQ(NewLog(), "");
+}
+
+TEST_F(BaseEffectsTest, ShaderProfilesAssembleAndCreate) {
+  const struct {
+    const char* element;
+    const char* code;
+  } cases[] = {
+      {"VertexShader", "vs_1_1\ndcl_position v0\nmov oPos, v0\n"},
+      {"VertexShader", "vs_2_0\ndcl_position v0\nmov oPos, v0\n"},
+      {"VertexShader", "vs_3_0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n"},
+      {"PixelShader", "ps_1_4\ntexld r0, t0\n"},
+      {"PixelShader", "ps_2_0\ndcl v0\nmov oC0, v0\n"},
+      {"PixelShader", "ps_3_0\ndcl_color v0\nmov oC0, v0\n"},
+  };
+  for (const auto& c : cases) {
+    std::string declaration = std::string(c.element) == "VertexShader"
+                                  ? "<Declaration><Stream><Register Number=\"0\" Type=\"Float3\" "
+                                    "Semantics=\"Position\"/></Stream></Declaration>"
+                                  : "";
+    std::string text = std::string("<Effect><Name>P</Name><Technique><Name>T</Name><Pass><") + c.element + ">" +
+                       declaration + "<Code><![CDATA[" + c.code + "]]></Code></" + c.element +
+                       "></Pass></Technique></Effect>";
+    Effect effect;
+    EffectFileLoader loader;
+    loader.Load(text.data(), text.size(), &effect);
+    EXPECT_TRUE(loader.GetMessages().empty()) << c.code << (loader.GetMessages().empty() ? "" : loader.GetMessages()[0]);
+    ASSERT_EQ(effect.m_Techniques.size(), 1u) << c.code;
+    const EffectPass& pass = effect.m_Techniques[0].m_Passes.at(0);
+    EXPECT_EQ(pass.m_VertexShaders.size() + pass.m_PixelShaders.size(), 1u) << c.code;
+  }
+}
+
+}  // namespace
