@@ -70,11 +70,16 @@ class BaseEffectsTest : public WineDeviceTest {
   }
 
   // The standard values the materials give these effects.
-  void Feed(Technique& t, IDirect3DTexture9* diffuse, IDirect3DTexture9* light) {
+  // The light stands in front of the quad (it faces -z) at a negative lightZ, behind it at a positive one.
+  void Feed(Technique& t, IDirect3DTexture9* diffuse, IDirect3DTexture9* light, float lightZ = -10.0f) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     t.GetVariable("WorldViewProjectionMatrix").m_pVariable->SetMatrix(identity);
+    t.GetVariable("WorldMatrix").m_pVariable->SetMatrix(identity);
     t.GetVariable("MaterialDiffuse").m_pVariable->SetFloat4(D3DXVECTOR4(1.0f, 0.5f, 0.25f, 1.0f));
+    t.GetVariable("LightPosition").m_pVariable->SetFloat4(D3DXVECTOR4(0, 0, lightZ, 0));
+    t.GetVariable("LightMaterialDiffuse").m_pVariable->SetFloat4(D3DXVECTOR4(0.5f, 0.25f, 0.125f, 1.0f));
+    t.GetVariable("LightMaterialAmbient").m_pVariable->SetFloat4(D3DXVECTOR4(0.25f, 0.25f, 0.25f, 0.0f));
     for (const char* map : {"Diffuse", "Light"}) {
       t.GetVariable(std::string(map) + "AddressU").m_pVariable->SetInt(D3DTADDRESS_WRAP);
       t.GetVariable(std::string(map) + "AddressV").m_pVariable->SetInt(D3DTADDRESS_WRAP);
@@ -144,21 +149,27 @@ TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
 TEST_F(BaseEffectsTest, EachBaseEffectDrawsItsColour) {
   IDirect3DTexture9* diffuse = SolidTexture(0xFF80FF40);
   IDirect3DTexture9* light = SolidTexture(0xFF808080);
+  // Light diffuse (0.5, 0.25, 0.125) and ambient 0.25; texel (128, 255, 64); light-map texel 128.
   const struct {
     const char* effect;
+    float lightZ;
     uint32_t colour;
   } cases[] = {
-      {"BasicEmpty", 0xFF8040},         // the material colour (1, 0.5, 0.25)
-      {"BasicDiffuse", 0x808010},       // texel x material colour
-      {"BasicDiffuseLight", 0x408020},  // texel x light texel
+      {"BasicEmpty", -10, 0xBF8060},        // diffuse + ambient on the lit side
+      {"BasicEmpty", 10, 0x404040},         // ambient only on the far side
+      {"BasicDiffuse", -10, 0x608018},      // texel x (diffuse + ambient)
+      {"BasicDiffuse", 10, 0x204010},       // texel x ambient
+      {"BasicDiffuseLight", -10, 0x408020},  // texel x light texel, whatever the light does
+      {"BasicDiffuseLight", 10, 0x408020},
   };
   for (const auto& c : cases) {
     const Effect* effect = manager->GetEffect(c.effect);
     ASSERT_NE(effect, nullptr) << c.effect;
     Technique technique = effect->m_Techniques.at(0);
-    Feed(technique, diffuse, light);
+    Feed(technique, diffuse, light, c.lightZ);
     uint32_t got = Draw(technique);
-    EXPECT_TRUE(Near(got, c.colour)) << c.effect << std::hex << ": 0x" << got << " instead of 0x" << c.colour;
+    EXPECT_TRUE(Near(got, c.colour)) << c.effect << " light at " << c.lightZ << std::hex << ": 0x" << got
+                                     << " instead of 0x" << c.colour;
   }
 }
 
