@@ -1,8 +1,11 @@
 // The real system behind the platform seam.
 #include "Engine/Platform.h"
 
+#include <windows.h>
 #include <mmsystem.h>
 #include <powrprof.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -49,7 +52,8 @@ class SystemPlatform : public IPlatform {
     timeouts->idleDc = policy.user.IdleTimeoutDc;
     return true;
   }
-  [[noreturn]] void ExitProcessWith(UINT code) override { ExitProcess(code); }
+  // exit runs the program's exit handlers (the log is closed there).
+  [[noreturn]] void ExitProcessWith(UINT code) override { exit(int(code)); }
 };
 
 IPlatform* g_pInstalled = nullptr;
