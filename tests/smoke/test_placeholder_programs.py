@@ -13,7 +13,7 @@ class ShowWindow(unittest.TestCase):
         work = h.fresh_workdir(self.id().rsplit('.', 1)[-1])
         program = h.Program(h.exe('quorshow'), cwd=work)
         self.addCleanup(program.__exit__)
-        window = h.find_window(TITLE)
+        window = h.find_window(TITLE, program='quorshow.exe')
         self.assertIsNotNone(window, 'no window titled "%s" appeared' % TITLE)
         return work, program, window
 
@@ -37,7 +37,7 @@ class SaverDialog(unittest.TestCase):
     def test_dialog_appears_and_closes(self):
         work = h.fresh_workdir('saver')
         with h.Program(h.exe('quorsaver'), cwd=work) as program:
-            window = h.find_window(TITLE)
+            window = h.find_window(TITLE, program='quorsaver.scr')
             self.assertIsNotNone(window, 'the screensaver module showed no dialog')
             h.close_program_windows('quorsaver.scr')
             self.assertEqual(program.wait(30), 0)
