@@ -199,6 +199,22 @@ def press_key(window, key):
     _x('xdotool', 'key', key)
 
 
+def press_key_until_exit(program, window, key, timeout=30.0, tries=5):
+    """Presses a key on a program's window until the program ends; its exit code, or None.
+
+    Other programs under test open windows at the same time, and Wine moves the X focus to each new
+    one, so a single press can land in another window: a press that ends nothing is repeated.
+    """
+    for _ in range(tries):
+        if not program.running():
+            break
+        press_key(window, key)
+        code = program.wait(timeout / tries)
+        if code is not None:
+            return code
+    return program.wait(0.1)
+
+
 def load_image(path):
     """An RGB PIL image."""
     from PIL import Image

@@ -24,8 +24,8 @@ class ShowWindow(unittest.TestCase):
         top, bottom = shot.getpixel((w // 2, 5)), shot.getpixel((w // 2, h_ - 5))
         self.assertGreater(top[2], top[0], 'the top of the window is not sky blue: %s' % (top,))
         self.assertNotEqual(top, bottom, 'the window shows no gradient')
-        h.press_key(window, 'Escape')
-        self.assertEqual(program.wait(30), 0, 'quorshow did not end on a key press')
+        self.assertEqual(h.press_key_until_exit(program, window, 'Escape'), 0,
+                         'quorshow did not end on a key press')
 
     def test_window_closes_on_wm_close(self):
         _, program, _ = self.start()
