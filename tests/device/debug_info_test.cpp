@@ -38,6 +38,7 @@ class DebugInfoTest : public WineDeviceTest {
     info_ = CDebugInfo::Instance();  // created here, in this test process
     info_->Clear();
   }
+  void ReleaseDeviceUsers() override { CDebugInfo::DestroyInstance(); }
   CDebugInfo* info_ = nullptr;
 };
 
