@@ -193,6 +193,11 @@ def screenshot(path, window='root'):
     return path
 
 
+def raise_window(window):
+    """Puts a window above the others on the test display."""
+    _x('xdotool', 'windowraise', window)
+
+
 def press_key(window, key):
     """Gives the window the keyboard focus and presses a key (X keysym name, e.g. Escape)."""
     _x('xdotool', 'windowfocus', '--sync', window)

@@ -19,9 +19,15 @@ class ShowWindow(unittest.TestCase):
 
     def test_window_draws_and_closes_on_a_key(self):
         work, program, window = self.start()
-        shot = h.load_image(h.screenshot(os.path.join(work, 'window.png'), window))
-        w, h_ = shot.size
-        top, bottom = shot.getpixel((w // 2, 5)), shot.getpixel((w // 2, h_ - 5))
+        # Windows of tests running alongside can cover this one on the shared display, and a screenshot
+        # shows what is on the screen: raise the window and look again before judging it.
+        for attempt in range(5):
+            h.raise_window(window)
+            shot = h.load_image(h.screenshot(os.path.join(work, 'window-%d.png' % attempt), window))
+            w, h_ = shot.size
+            top, bottom = shot.getpixel((w // 2, 5)), shot.getpixel((w // 2, h_ - 5))
+            if top[2] > top[0] and top != bottom:
+                break
         self.assertGreater(top[2], top[0], 'the top of the window is not sky blue: %s' % (top,))
         self.assertNotEqual(top, bottom, 'the window shows no gradient')
         self.assertEqual(h.press_key_until_exit(program, window, 'Escape'), 0,
