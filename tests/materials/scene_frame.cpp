@@ -97,7 +97,7 @@ int main() {
 
   TestDevice device(kWidth, kHeight);
   if (!device.Get()) {
-    std::fprintf(stderr, "no device\n");
+    std::printf("no device\n");
     return 1;
   }
   DeviceStateCache::Instance()->ResetToDefaults(device.Get());
@@ -105,7 +105,10 @@ int main() {
 
   SceneBuilder builder;
   BuildScene(builder);
-  if (!builder.WriteFile("Frame.SSS")) return 1;
+  if (!builder.WriteFile("Frame.SSS")) {
+    std::printf("cannot write Frame.SSS\n");
+    return 1;
+  }
 
   int status = 0;
   {
@@ -116,7 +119,7 @@ int main() {
     GeomObject* bone = scene.GetGeomObject("Bone02");
     Camera* camera = scene.GetDefaultCamera();
     if (!strip || !bone || !camera) {
-      std::fprintf(stderr, "scene incomplete\n");
+      std::printf("scene incomplete\n");
       return 1;
     }
     SkeletalAnimationModifierSSE skin(&scene);
@@ -141,8 +144,10 @@ int main() {
 
     IDirect3DSurface9* back = nullptr;
     if (FAILED(d3d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) ||
-        FAILED(D3DXSaveSurfaceToFileA("frame.bmp", D3DXIFF_BMP, back, nullptr, nullptr)))
+        FAILED(D3DXSaveSurfaceToFileA("frame.bmp", D3DXIFF_BMP, back, nullptr, nullptr))) {
+      std::printf("cannot save the frame\n");
       status = 1;
+    }
     if (back) back->Release();
     d3d->Present(nullptr, nullptr, nullptr, nullptr);
 

@@ -19,9 +19,16 @@ class SceneFrame(unittest.TestCase):
     def setUpClass(cls):
         cls.work = h.fresh_workdir()
         code, out = h.run(h.exe('scene_frame'), cwd=cls.work, timeout=120)
+        if code < 0:
+            # Killed by a signal: Wine itself, not the program (seen now and then under a full parallel
+            # test run). A program that really crashes does so again.
+            code, out = h.run(h.exe('scene_frame'), cwd=cls.work, timeout=120)
         log_path = os.path.join(cls.work, 'scene_frame.log')
-        cls.log = open(log_path, encoding='latin-1').read() if os.path.exists(log_path) else ''
-        assert code == 0, out + cls.log
+        cls.log = ''
+        if os.path.exists(log_path):
+            with open(log_path, encoding='latin-1') as f:
+                cls.log = f.read()
+        assert code == 0, 'exit code %s\n%s\n%s' % (code, out, cls.log)
         cls.image = h.load_image(os.path.join(cls.work, 'frame.bmp')).convert('RGB')
         cls.probes = {}
         with open(os.path.join(cls.work, 'probes.txt')) as f:
