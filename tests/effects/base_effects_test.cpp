@@ -103,12 +103,15 @@ class BaseEffectsTest : public WineDeviceTest {
 std::vector<std::map<std::string, int>> MetaValueSets() {
   std::vector<std::map<std::string, int>> sets = {{}};
   for (int mode = 0; mode <= 6; ++mode)
-    for (int set = 0; set <= 1; ++set) sets.push_back({{"MatDiffMixType", mode}, {"DiffuseTexCoordIndex", set}});
+    for (int set = 0; set <= 1; ++set)
+      for (int lightSet = 0; lightSet <= 1; ++lightSet)
+        sets.push_back({{"MatDiffMixType", mode}, {"DiffuseTexCoordIndex", set}, {"LightTexCoordIndex", lightSet}});
   return sets;
 }
 
 TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
-  for (const char* name : {"BasicEmpty", "BasicDiffuse", "BasicDiffuseLight", "MatDiffMix_Diffuse"})
+  for (const char* name :
+       {"BasicEmpty", "BasicDiffuse", "BasicDiffuseLight", "MatDiffMix_Diffuse", "MatDiffMix_DiffuseLight"})
     EXPECT_NE(manager->GetEffect(name), nullptr) << name;
   const std::vector<EffectFileInfo>& catalogue = manager->GetCatalogue();
   EXPECT_GE(catalogue.size(), 4u);
@@ -145,6 +148,7 @@ TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "Basic.*")->GetName(), "BasicDiffuse");
   EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "Basic.*")->GetName(), "BasicDiffuseLight");
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_Diffuse");
+  EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_DiffuseLight");
 }
 
 TEST_F(BaseEffectsTest, EffectsNeverComeFromMountedFolders) {
@@ -221,6 +225,23 @@ TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
     uint32_t got = Draw(technique);
     EXPECT_TRUE(Near(got, c.colour)) << "mode " << c.mode << std::hex << ": 0x" << got << " instead of 0x"
                                      << c.colour;
+  }
+  // With a light map (128) on the second coordinate set: the mix, lit by the light map.
+  const Effect* lit = manager->GetEffect("MatDiffMix_DiffuseLight");
+  ASSERT_NE(lit, nullptr);
+  IDirect3DTexture9* light = SolidTexture(0xFF808080);
+  for (const auto& c : {std::make_pair(1, 0x404008u), std::make_pair(3, 0x808040u)}) {
+    Effect effect = *lit;
+    int mode = c.first, set = 0, lightSet = 1;
+    LuaVariableMap variables{{"MatDiffMixType", &mode}, {"DiffuseTexCoordIndex", &set}, {"LightTexCoordIndex", &lightSet}};
+    EXPECT_TRUE(effect.m_MetaText.Update(&variables).empty());
+    effect.UpdateMetaEffect();
+    ASSERT_FALSE(effect.m_Techniques.empty());
+    Technique technique = effect.m_Techniques[0];
+    Feed(technique, diffuse, light);
+    uint32_t got = Draw(technique);
+    EXPECT_TRUE(Near(got, c.second)) << "mode " << c.first << std::hex << ": 0x" << got << " instead of 0x"
+                                     << c.second;
   }
   EXPECT_EQ(NewLog(), "");
 }
