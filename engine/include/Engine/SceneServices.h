@@ -1,6 +1,6 @@
 // What the scene nodes (objects, geometry, meshes) ask of materials, lights and the scene that holds
 // them. The node code reaches those classes only through these calls, so that it stays independent of
-// how materials choose and apply their effects.
+// how materials choose and apply their effects and of how the scene keeps its objects.
 #pragma once
 
 #include <d3d9.h>
@@ -40,7 +40,8 @@ bool IsAmbientEffectMode(Material* material);
 bool ReadsTangentStream(Material* material);
 // Rebuilds a dirty material, then its pass count (0: nothing to draw).
 int PreparePassCount(Material* material);
-void ApplyPass(Material* material, IDirect3DDevice9* device, int pass);
+// Sets the material up for one pass; false when that pass has nothing to draw.
+bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass);
 // The object being drawn (the material names it in its effect-selection messages).
 void SetObjectBeingDrawn(GeomObject* object);
 

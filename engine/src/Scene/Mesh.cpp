@@ -335,7 +335,11 @@ void Mesh::Render(IDirect3DDevice9* device) {
       device->SetFVF(m_FVF);
       device->SetVertexShader(nullptr);
     }
-    if (throughMaterial) SceneServices::ApplyPass(m_pMaterial, device, p);
+    // A pass the material cannot set up (no effect, a light pass without a light) is skipped.
+    if (throughMaterial && !SceneServices::ApplyPass(m_pMaterial, device, p)) {
+      cache->PopStates();
+      continue;
+    }
     m_pIndexBuffer->Prepare();
     device->SetIndices(m_pIndexBuffer->m_pBuffer);
     m_pVertexBuffer->Prepare();

@@ -1,30 +1,77 @@
-// The scene nodes' calls into materials, lights and the scene, for a program without materials and
-// without a scene container: there are no scene materials, default materials draw one plain pass, no
-// light is switched and clones are not registered anywhere.
+// The scene nodes' calls into materials and lights. The scene container itself is not part of the
+// engine yet: without it there are no scene materials and clones are registered nowhere.
 #include "Engine/SceneServices.h"
+
+#include "Engine/DeviceStateCache.h"
+#include "Engine/Light.h"
+#include "Engine/Material.h"
+#include "Engine/MaterialMapID.h"
 
 namespace SceneServices {
 
+namespace {
+
+bool Present(Material* material, int slot) {
+  const std::vector<MapBinding>& bindings = material->m_Effect.m_MapBindings;
+  return size_t(slot) < bindings.size() && bindings[size_t(slot)].m_bPresent;
+}
+
+}  // namespace
+
 Material* FindMaterial(Scene*, const std::string&) { return nullptr; }
-std::shared_ptr<Material> CreateDefaultMaterial(const std::string&) { return nullptr; }
+
+std::shared_ptr<Material> CreateDefaultMaterial(const std::string& name) {
+  std::shared_ptr<Material> material = std::make_shared<Material>();
+  material->SetName(name);
+  return material;
+}
+
 Material* CopyMaterialIntoScene(Scene*, Material*, const std::string&) { return nullptr; }
-std::string GetMaterialName(Material*) { return std::string(); }
-bool UsesAlphaMap(Material*) { return false; }
-void UseFirstTexCoordsForLightMap(Material*) {}
-int GetBumpMapChannel(Material*) { return 0; }
-bool IsAmbientEffectMode(Material*) { return false; }
-bool ReadsTangentStream(Material*) { return false; }
-int PreparePassCount(Material*) { return 1; }
-void ApplyPass(Material*, IDirect3DDevice9*, int) {}
+
+std::string GetMaterialName(Material* material) { return material ? material->GetName() : std::string(); }
+
+bool UsesAlphaMap(Material* material) {
+  return material && (Present(material, MaterialMapID_Alpha) || Present(material, MaterialMapID_DiffuseAlpha));
+}
+
+void UseFirstTexCoordsForLightMap(Material* material) {
+  if (!material || !Present(material, MaterialMapID_Light)) return;
+  material->m_Effect.m_LightMap.m_nTexCoordChannel = 0;
+  material->m_Effect.m_LightMap.m_bChanged = true;
+}
+
+int GetBumpMapChannel(Material* material) { return material ? material->m_Effect.m_BumpMap.m_nTexCoordChannel : 0; }
+
+bool IsAmbientEffectMode(Material* material) { return material && material->m_Effect.m_bOmni; }
+
+bool ReadsTangentStream(Material* material) { return material && material->AnyPassHasFlag(); }
+
+int PreparePassCount(Material* material) {
+  if (material->IsDirty()) material->Update();
+  return material->GetPassCount();
+}
+
+bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
+  return SUCCEEDED(material->Apply(device, pass));
+}
+
 void SetObjectBeingDrawn(GeomObject*) {}
 
-bool IsLightEnabled(Light*) { return false; }
-int GetLightSlot(Light*) { return 8; }
-float GetLightRange(Light*) { return 0; }
-Object* GetLightObject(Light*) { return nullptr; }
-std::vector<Light*> GetAppliedLights() { return {}; }
+bool IsLightEnabled(Light* light) { return light && light->m_bEnabled; }
+
+int GetLightSlot(Light* light) { return light ? light->m_nSlotIndex : Light::kNoSlot; }
+
+float GetLightRange(Light* light) { return light ? light->m_fFileRange : 0; }
+
+Object* GetLightObject(Light* light) { return light; }
+
+std::vector<Light*> GetAppliedLights() {
+  LightList* list = DeviceStateCache::Instance()->m_pLightOwner;
+  return list ? list->GetLights() : std::vector<Light*>();
+}
 
 void AddObject(Scene*, Object*) {}
+
 void LeaveOctreeNode(OctreeNode*, GeomObject*) {}
 
 }  // namespace SceneServices
