@@ -197,6 +197,7 @@ TEST_F(LoaderTest, ConstantRegistersAndTypes) {
       {"Type=\"Float4\" Register=\"0x10\"", 16, 0, 1, 1, 17},
       {"Type=\"Float4\" Register=\"010\"", 8, 0, 1, 1, 9},
       {"Type=\"Float4\" ArraySize=\"0\"", 0, 0, 0, 0, 0},
+      {"Type=\"Matrix\" ArraySize=\"-3\"", 0, 1, 0, 0, 0},
       {"Type=\"Float4Array\" ArraySize=\"2.9\"", 0, 4, 2, 2, 2},
       {"Type=\"Matrix\" ArraySize=\"2\"", 0, 1, 2, 2, 8},
       {"Type=\"MatrixArray\" ArraySize=\"3\"", 0, 2, 3, 3, 12},

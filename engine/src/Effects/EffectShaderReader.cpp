@@ -16,11 +16,12 @@ bool IsNamed(const TiXmlElement* element, const char* name) {
   return element->ValueStr().size() == strlen(name) && EqualsNoCase(element->ValueStr(), name);
 }
 
-// atoi's reading (blanks, sign, decimal digits, no digits gives 0) without its overflow.
+// atoi's reading (blanks, sign, decimal digits, no digits gives 0) without its overflow. A negative
+// count would hand registers back that earlier constants hold: it counts as 0.
 int ReadArraySize(const char* text) {
   long value = std::strtol(text, nullptr, 10);
   if (value > INT_MAX / 4) return INT_MAX / 4;
-  if (value < INT_MIN / 4) return INT_MIN / 4;
+  if (value < 0) return 0;
   return int(value);
 }
 
