@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Engine/Camera.h"
 #include "Engine/TextureMap.h"
 #include "Engine/Timer.h"
 
@@ -100,6 +101,32 @@ TEST_F(TextureMapTest, EnvironmentMapWithoutCubeUsesTheSphereMatrix) {
   EXPECT_EQ(map.GetTexCoordIndex(), DWORD(D3DTSS_TCI_CAMERASPACENORMAL));
   EXPECT_EQ(map.GetTextureTransformFlags(), DWORD(D3DTTFF_COUNT2));
   EXPECT_EQ(map.GetTexture(), FakeTexture(0));
+}
+
+TEST_F(TextureMapTest, CubeEnvironmentMapFollowsTheReferenceCamera) {
+  EnvironmentMap map;
+  map.m_pCubeTexture = reinterpret_cast<IDirect3DCubeTexture9*>(FakeTexture(1));
+  map.m_TextureMatrix._11 = 7;
+  map.Update(0, 0);  // no reference camera: the matrix stays
+  EXPECT_EQ(map.m_TextureMatrix._11, 7.0f);
+
+  Camera camera("Reference");
+  D3DXMATRIX turned;
+  D3DXMatrixRotationZ(&turned, 0.5f);
+  turned._41 = 30;  // the camera's position does not count
+  camera.GetWorldMatrix() = turned;
+  EnvironmentMap::s_pReferenceCamera = &camera;
+  map.Update(0, 0);
+  EnvironmentMap::s_pReferenceCamera = nullptr;
+  D3DXMATRIX inverseView, rotation, scaling;
+  D3DXMatrixInverse(&inverseView, nullptr, &camera.GetViewMatrix());
+  inverseView._41 = inverseView._42 = inverseView._43 = 0;
+  D3DXMatrixRotationX(&rotation, -D3DX_PI / 2);
+  D3DXMatrixScaling(&scaling, 1, 1, -1);
+  D3DXMATRIX expected = inverseView * rotation * scaling;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(map.m_TextureMatrix[i], expected[i], 1e-5) << i;
+  EXPECT_EQ(map.m_TextureMatrix._41, 0.0f);
+  map.m_pCubeTexture = nullptr;  // not a real texture: nothing to release
 }
 
 TEST_F(TextureMapTest, KindsAndDefaults) {

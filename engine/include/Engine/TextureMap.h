@@ -18,6 +18,7 @@ class TextureMap;
 class TextureImage;
 }  // namespace ScenePack
 
+class Camera;
 class TextureCache;
 
 // The embedded images of the scene file being loaded, by exact name.
@@ -178,8 +179,8 @@ class EnvironmentMap : public Map {
   DWORD GetTextureTransformFlags() const override;
   IDirect3DBaseTexture9* GetTexture() override;
 
-  // The view matrix of the camera that orients cube maps (the water pond's camera); null: none.
-  static const D3DXMATRIX* s_pReferenceView;
+  // The camera whose view orients cube maps (the water pond's camera); null: none.
+  static Camera* s_pReferenceCamera;
   // Every completed cube by map name; the table holds one reference to each.
   static std::map<std::string, IDirect3DCubeTexture9*> s_cubeTextures;
   // Releases the table's references (at shutdown, before the device goes).

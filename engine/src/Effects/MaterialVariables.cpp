@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Light.h"
 #include "Engine/Log.h"
@@ -281,9 +282,9 @@ void MaterialEffect::WriteStandardValue(const StandardVariableBinding& binding, 
     case kWorld: v->SetMatrix(Transposed(W)); break;
     case kInverseWorld: v->SetMatrix(Transposed(Inverse(W))); break;
     case kEyePosition: {
-      // The viewer's position: the translation of the inverse of the view the current camera set.
-      D3DXMATRIX inverseView = Inverse(V);
-      v->SetFloat4(D3DXVECTOR4(inverseView._41, inverseView._42, inverseView._43, 0));
+      Camera* camera = Camera::GetCurrent();
+      const D3DXVECTOR3* eye = camera ? camera->GetPosition() : nullptr;
+      v->SetFloat4(eye ? D3DXVECTOR4(eye->x, eye->y, eye->z, 0) : D3DXVECTOR4(0, 0, 0, 0));
       break;
     }
     case kTextureFactor: {

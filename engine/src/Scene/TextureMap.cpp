@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Engine/Camera.h"
+
 Map::CTextureSizeModifier* Map::s_pTextureSizeModifier = nullptr;
 int TextureMipLevels::s_nDiffuse = 1;
 int TextureMipLevels::s_nAlpha = 1;
 int TextureMipLevels::s_nDiffuseAlpha = 1;
 int TextureMipLevels::s_nLight = 1;
 
-const D3DXMATRIX* EnvironmentMap::s_pReferenceView = nullptr;
+Camera* EnvironmentMap::s_pReferenceCamera = nullptr;
 std::map<std::string, IDirect3DCubeTexture9*> EnvironmentMap::s_cubeTextures;
 
 MaterialMapID MapIdFromTypeName(const std::string& typeName) {
@@ -149,7 +151,7 @@ void EnvironmentMap::Update(int a, int b) {
     m_bChanged = true;
     return;
   }
-  if (!s_pReferenceView) return;
+  if (!s_pReferenceCamera) return;
   static const D3DXMATRIX kRotateScale = [] {
     D3DXMATRIX rotation, scaling, product;
     D3DXMatrixRotationX(&rotation, -D3DX_PI / 2);
@@ -158,7 +160,8 @@ void EnvironmentMap::Update(int a, int b) {
     return product;
   }();
   D3DXMATRIX inverseView;
-  if (!D3DXMatrixInverse(&inverseView, nullptr, s_pReferenceView)) D3DXMatrixIdentity(&inverseView);
+  s_pReferenceCamera->UpdateView();
+  if (!D3DXMatrixInverse(&inverseView, nullptr, &s_pReferenceCamera->GetViewMatrix())) D3DXMatrixIdentity(&inverseView);
   inverseView._41 = inverseView._42 = inverseView._43 = 0;
   D3DXMatrixMultiply(&m_TextureMatrix, &inverseView, &kRotateScale);
   m_bChanged = true;
