@@ -12,6 +12,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectFileLoader.h"
 #include "Engine/EffectManager.h"
+#include "Engine/Storage.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class BaseEffectsTest : public WineDeviceTest {
   void SetUp() override {
     WineDeviceTest::SetUp();
     EffectManager::DestroyInstance();
-    manager = EffectManager::GetInstance();  // the program's own resources
+    manager = EffectManager::GetInstance(Storage::GetMainStorage());  // read from the program's own resources
     manager->SetMaterialSetName("QV");
   }
   void TearDown() override {
@@ -144,6 +145,25 @@ TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "Basic.*")->GetName(), "BasicDiffuse");
   EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "Basic.*")->GetName(), "BasicDiffuseLight");
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_Diffuse");
+}
+
+TEST_F(BaseEffectsTest, EffectsNeverComeFromMountedFolders) {
+  // A folder mounted for textures, before the resources, holding an effect file of its own.
+  CreateDirectoryA("mounted", nullptr);
+  FILE* f = fopen("mounted\\Rogue.xml", "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("<Effect><Name>Rogue</Name><Condition/><Technique><Name>T</Name><Pass/></Technique></Effect>", f);
+  fclose(f);
+  static Storage::CDiskStorage folder;
+  folder.SetRoot("mounted");
+  Storage::GetMainStorage()->AddStorage(&folder, true);
+  std::string data;
+  ASSERT_TRUE(Storage::ReadWholeFile(Storage::GetMainStorage(), "Rogue.xml", &data));
+
+  EffectManager::DestroyInstance();
+  manager = EffectManager::GetInstance(Storage::GetMainStorage());
+  EXPECT_EQ(manager->GetEffect("Rogue"), nullptr);
+  EXPECT_NE(manager->GetEffect("BasicEmpty"), nullptr);
 }
 
 TEST_F(BaseEffectsTest, EachBaseEffectDrawsItsColour) {

@@ -63,8 +63,8 @@ struct EffectFileInfo {
 class EffectManager : public EffectUpdateManager {
  public:
   // The process's manager, created on the first call. Effect files and the scripts they require are read
-  // from `storage` (by default the program's own resources, never from folders mounted for textures);
-  // the storage of later calls is ignored.
+  // from the program's own resources, never from folders mounted for textures: no storage or the main
+  // storage means those; another storage (a test's) is read instead. Later calls' storages are ignored.
   static EffectManager* GetInstance(Storage::IStorage* storage = nullptr);
   // Destroys the manager (at shutdown, before the device goes); a later GetInstance makes a new one.
   static void DestroyInstance();

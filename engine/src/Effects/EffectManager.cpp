@@ -110,7 +110,9 @@ std::weak_ptr<Effect> EffectFileInfo::Load() {
 
 EffectManager* EffectManager::GetInstance(Storage::IStorage* storage) {
   if (!g_pEffectManager) {
-    if (!storage) {
+    // Effect files carry code (shaders, Lua) and come only from the program itself: the main storage
+    // also answers from the disk folders mounted for a scene's textures, so it is not read here.
+    if (!storage || storage == Storage::GetMainStorage()) {
       static Storage::CResourceStorage programResources;
       storage = &programResources;
     }
