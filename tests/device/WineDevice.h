@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/BufferManager.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 
@@ -52,11 +53,20 @@ class WineDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // Everything that holds the device's resources lets go before the device does, so that the device
+    // really goes here and not while the process ends.
+    ReleaseDeviceUsers();
+    CVertexBufferManager::DeleteInstance();
+    CIndexBufferManager::DeleteInstance();
+    DeviceStateCache::Instance()->NotifyDeviceLost();
     DeviceStateCache::Instance()->m_pDevice = nullptr;
     SafeRelease(device_);
     SafeRelease(d3d_);
     if (window_) DestroyWindow(window_);
   }
+
+  // Tests whose program-wide objects hold device resources release them here.
+  virtual void ReleaseDeviceUsers() {}
 
   // What the program logged since the test began.
   std::string NewLog() const { return g_Log.GetText().substr(logStart_); }

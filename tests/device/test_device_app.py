@@ -68,9 +68,17 @@ class CaptureRun(unittest.TestCase):
             'render target cleared black': ((212, 22), (0, 0, 0)),
             'render target green square': ((250, 60), (0, 255, 0)),
             'half-transparent overlay panel': ((230, 175), ((0x10 + 255) // 2, (0x20 + 255) // 2, (0x40 + 255) // 2)),
+            'debug overlay triangles': ((312, 120), (255, 128, 0)),
+            'left of the debug triangles': ((280, 120), BACKGROUND),
         }
         for what, (xy, colour) in checks.items():
             self.assertTrue(near(shot.getpixel(xy), colour), '%s at %s: %s' % (what, xy, shot.getpixel(xy)))
+
+    def test_debug_overlay_text_is_drawn(self):
+        shot = self.picture('plain', 1)
+        cyan = sum(1 for y in range(85, 128) for x in range(200, 260)
+                   if shot.getpixel((x, y))[0] < 90 and shot.getpixel((x, y))[1] > 200 and shot.getpixel((x, y))[2] > 200)
+        self.assertGreater(cyan, 60, 'the overlay text is missing')
 
     def test_both_fonts_draw_their_text_and_nothing_else(self):
         shot = self.picture('plain', 1)

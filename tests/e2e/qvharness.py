@@ -146,17 +146,36 @@ def _x(*args, timeout=30):
     return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout)
 
 
-def find_window(title, timeout=30.0):
-    """X window id of the first visible window whose name is exactly title, waiting up to timeout."""
+def find_window(title, timeout=30.0, program=None):
+    """X window id of the first visible window whose name is exactly title, waiting up to timeout.
+
+    Other programs under test may show a window with the same title at the same time (every window of
+    the engine is titled as the product), so program, the executable's file name, picks the window whose
+    owning process runs that executable.
+    """
     deadline = time.time() + timeout
     pattern = '^' + ''.join('\\' + c if not c.isalnum() and c != ' ' else c for c in title) + '$'
     while time.time() < deadline:
         r = _x('xdotool', 'search', '--onlyvisible', '--name', pattern)
-        ids = r.stdout.split()
+        ids = [w for w in r.stdout.split() if program is None or _window_runs(w, program)]
         if ids:
             return ids[0]
         time.sleep(0.25)
     return None
+
+
+def _window_runs(window, program):
+    """Whether the process that owns an X window runs the named executable (Wine sets _NET_WM_PID)."""
+    r = _x('xdotool', 'getwindowpid', window)
+    pid = r.stdout.strip()
+    if r.returncode != 0 or not pid.isdigit():
+        return False
+    try:
+        with open('/proc/%s/cmdline' % pid, 'rb') as f:
+            cmdline = f.read().replace(b'\0', b' ').decode('utf-8', 'replace').lower()
+    except OSError:
+        return False
+    return program.lower() in cmdline
 
 
 def window_geometry(window):
@@ -174,10 +193,31 @@ def screenshot(path, window='root'):
     return path
 
 
+def raise_window(window):
+    """Puts a window above the others on the test display."""
+    _x('xdotool', 'windowraise', window)
+
+
 def press_key(window, key):
     """Gives the window the keyboard focus and presses a key (X keysym name, e.g. Escape)."""
     _x('xdotool', 'windowfocus', '--sync', window)
     _x('xdotool', 'key', key)
+
+
+def press_key_until_exit(program, window, key, timeout=30.0, tries=5):
+    """Presses a key on a program's window until the program ends; its exit code, or None.
+
+    Other programs under test open windows at the same time, and Wine moves the X focus to each new
+    one, so a single press can land in another window: a press that ends nothing is repeated.
+    """
+    for _ in range(tries):
+        if not program.running():
+            break
+        press_key(window, key)
+        code = program.wait(timeout / tries)
+        if code is not None:
+            return code
+    return program.wait(0.1)
 
 
 def load_image(path):

@@ -7,7 +7,9 @@
 #include "Engine/DeviceObject.h"
 #include "Engine/RefCounter.h"
 
-class CManagedTexture : public CDeviceObject, public RefCounter {
+// The count comes first: g++ mistakes the count's deleting destructor, reached through a base at a
+// non-zero offset, for a delete of a pointer into the middle of the object (-Wfree-nonheap-object).
+class CManagedTexture : public RefCounter, public CDeviceObject {
  public:
   CManagedTexture(UINT width, UINT height, D3DFORMAT format);
   ~CManagedTexture() override;

@@ -16,6 +16,7 @@
 
 #include "Engine/CachedText.h"
 #include "Engine/D3DApplication.h"
+#include "Engine/DebugInfo.h"
 #include "Engine/DXUtil.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Font.h"
@@ -146,6 +147,21 @@ class DeviceTestApp : public CD3DApplication {
     Font::DrawRect(x, 220, x + 4, 236, 1.0f, 0.0f, 1.0f, 1.0f);
     m_WesternText.Draw();
     m_CyrillicText.Draw();
+    // The debug overlay: a cyan draw-now text and a collected world-space triangle drawn by its pass.
+    const float cyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+    CDebugInfo* debug = CDebugInfo::Instance();
+    debug->Clear();
+    debug->AddText(200, 85, "dbg", cyan, 1.0f, true);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) d->SetTransform(t, &identity);
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    // Clip space: the right edge of the picture, between y = -0.1 and 0.1 (screen rows 108..132).
+    debug->AddTriangle(D3DXVECTOR3(0.9f, -0.1f, 0.5f), D3DXVECTOR3(0.9f, 0.1f, 0.5f), D3DXVECTOR3(1.0f, -0.1f, 0.5f),
+                       orange);
+    debug->AddTriangle(D3DXVECTOR3(0.9f, 0.1f, 0.5f), D3DXVECTOR3(1.0f, 0.1f, 0.5f), D3DXVECTOR3(1.0f, -0.1f, 0.5f),
+                       orange);
+    debug->Draw();
     d->EndScene();
     g_Log.Print("DeviceTest: frame %d drawn at scene time %.2f\n", m_nFrame, m_pGlobalTimer->GetTime());
     if (m_nCloseAfter > 0 && m_nFrame >= m_nCloseAfter && !m_bCloseSent) {
@@ -163,6 +179,7 @@ class DeviceTestApp : public CD3DApplication {
     m_Cyrillic.reset();
     m_WesternText = CachedText();
     m_CyrillicText = CachedText();
+    CDebugInfo::DestroyInstance();
     CVertexBufferManager::DeleteInstance();
     CIndexBufferManager::DeleteInstance();
     DeviceStateCache::Instance()->NotifyDeviceLost();
