@@ -7,6 +7,7 @@
 
 #include "../device/FakeDevice.h"
 #include "Engine/Camera.h"
+#include "Engine/DebugInfo.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Light.h"
@@ -149,6 +150,32 @@ TEST_F(GeomRenderTest, HiddenCulledAndOutOfViewPartsAreNotDrawn) {
   part->Render();
   EXPECT_EQ(device.draws.size(), 2u);
   EXPECT_EQ(device.draws[1].alphaBlend, DWORD(FALSE));
+}
+
+TEST_F(GeomRenderTest, DebugMarkersGoToTheOverlayEvenForObjectsNotDrawn) {
+  CDebugInfo* debug = CDebugInfo::Instance();
+  debug->Clear();
+  box->m_nDebugDrawFlags = GeomObject::kDebugAxes | GeomObject::kDebugBox;
+  box->RenderMesh(&device, 0);
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 12)));
+  // The box's edges run between its world-space corners.
+  for (const CDebugInfo::Vertex& v : debug->m_LineVertices)
+    if (v.color == 0xFFFFFFFF) {
+      EXPECT_EQ(fabsf(v.x), 1.0f);
+    }
+  debug->Clear();
+  box->m_bVisible = false;
+  box->RenderMesh(&device, 0);
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 12)));
+  EXPECT_EQ(device.draws.size(), 1u);
+  // A plain object's markers: three axes and its recorded trajectory.
+  debug->Clear();
+  std::unique_ptr<Object> node(new Object("Node"));
+  node->m_MatrixFrames->resize(3);
+  node->SetShowDebugInfo(true);
+  node->Update();
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 3)));
+  debug->Clear();
 }
 
 }  // namespace
