@@ -103,4 +103,9 @@ TEST_F(RenderLoopTest, ALostDeviceRendersNothingAndAResettableOneIsRestored) {
   app_->m_pd3dDevice = device_;
 }
 
+TEST_F(RenderLoopTest, TheDeviceCursorIsMadeFromAWindowsCursor) {
+  EXPECT_EQ(app_->SetDeviceCursor(device_, LoadCursorA(nullptr, IDC_ARROW)), D3D_OK);
+  EXPECT_EQ(app_->SetDeviceCursor(device_, nullptr), E_FAIL);
+}
+
 }  // namespace

@@ -1,11 +1,11 @@
-// The scene nodes' calls into materials and lights. The scene container itself is not part of the
-// engine yet: without it there are no scene materials and clones are registered nowhere.
+// The scene nodes' calls into materials, lights and the scene container.
 #include "Engine/SceneServices.h"
 
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Light.h"
 #include "Engine/Material.h"
 #include "Engine/MaterialMapID.h"
+#include "Engine/Scene.h"
 
 namespace SceneServices {
 
@@ -18,15 +18,20 @@ bool Present(Material* material, int slot) {
 
 }  // namespace
 
-Material* FindMaterial(Scene*, const std::string&) { return nullptr; }
+Material* FindMaterial(Scene* scene, const std::string& name) { return scene ? scene->FindMaterial(name) : nullptr; }
 
 std::shared_ptr<Material> CreateDefaultMaterial(const std::string& name) {
-  std::shared_ptr<Material> material = std::make_shared<Material>();
+  auto material = std::make_shared<Material>();
   material->SetName(name);
   return material;
 }
 
-Material* CopyMaterialIntoScene(Scene*, Material*, const std::string&) { return nullptr; }
+Material* CopyMaterialIntoScene(Scene* scene, Material* source, const std::string& name) {
+  if (!scene || !source) return nullptr;
+  Material* copy = new Material(*source, name);
+  scene->AddMaterial(copy);
+  return copy;
+}
 
 std::string GetMaterialName(Material* material) { return material ? material->GetName() : std::string(); }
 
@@ -44,22 +49,25 @@ int GetBumpMapChannel(Material* material) { return material ? material->m_Effect
 
 bool IsAmbientEffectMode(Material* material) { return material && material->m_Effect.m_bOmni; }
 
-bool ReadsTangentStream(Material* material) { return material && material->AnyPassHasFlag(); }
-
-int PreparePassCount(Material* material) {
+bool ReadsTangentStream(Material* material) {
+  if (!material) return false;
   if (material->IsDirty()) material->Update();
-  return material->GetPassCount();
+  return material->AnyPassHasFlag();
 }
 
+int PreparePassCount(Material* material) { return material ? material->GetPassCount() : 0; }
+
 bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
-  return SUCCEEDED(material->Apply(device, pass));
+  return material && SUCCEEDED(material->Apply(device, pass));
 }
 
 void SetObjectBeingDrawn(GeomObject*) {}
 
 bool IsLightEnabled(Light* light) { return light && light->m_bEnabled; }
 
-int GetLightSlot(Light* light) { return light ? light->m_nSlotIndex : Light::kNoSlot; }
+int GetLightSlot(Light* light) {
+  return (light && light->m_nSlotIndex >= 0) ? light->m_nSlotIndex : Light::kNoSlot;
+}
 
 float GetLightRange(Light* light) { return light ? light->m_fFileRange : 0; }
 
@@ -67,10 +75,12 @@ Object* GetLightObject(Light* light) { return light; }
 
 std::vector<Light*> GetAppliedLights() {
   LightList* list = DeviceStateCache::Instance()->m_pLightOwner;
-  return list ? list->GetLights() : std::vector<Light*>();
+  return list ? list->GetActiveLights() : std::vector<Light*>();
 }
 
-void AddObject(Scene*, Object*) {}
+void AddObject(Scene* scene, Object* object) {
+  if (scene) scene->AddObject(object);
+}
 
 void LeaveOctreeNode(OctreeNode*, GeomObject*) {}
 
