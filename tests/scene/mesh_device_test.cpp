@@ -3,6 +3,7 @@
 // the file does not define, with the program's own effects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -77,6 +78,12 @@ TEST_F(MeshDeviceTest, TheTestQuadSceneDrawsItsQuadInTheMiddleOfThePicture) {
   EXPECT_EQ(BackBufferPixel(2, 2) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(BackBufferPixel(kWidth - 3, kHeight - 3) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(cache->GetLevel(), 0);  // every pushed state level was popped
+
+  // Picking through the pixels: the middle hits the quad 10 units below the camera, a corner misses.
+  float distance = 0;
+  EXPECT_TRUE(quad->Pick(kWidth / 2, kHeight / 2, &distance));
+  EXPECT_NEAR(distance, 10, 0.5f);  // in front: positive
+  EXPECT_FALSE(quad->Pick(1, 1, &distance));
 
   // Moved out of view, the quad is culled and nothing is drawn.
   quad->m_WorldMatrix._41 = 1000;

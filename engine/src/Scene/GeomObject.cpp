@@ -433,8 +433,10 @@ bool GeomObject::Pick(unsigned x, unsigned y, float* distance) {
   D3DXVec3TransformCoord(&far_, &screen, &inverseViewProjection);
   const D3DXVECTOR3 zero(0, 0, 0);
   D3DXVec3TransformCoord(&eye, &zero, &inverseView);
-  // The ray runs from the eye towards the far point.
-  const D3DXVECTOR3 direction = far_ - eye;
+  // Depth 2 lies past the far plane, which a perspective projection carries behind the eye: the ray into
+  // the picture runs from the far point's side through the eye, along E - F.
+  const D3DXVECTOR3 direction = eye - far_;
+  const D3DXVECTOR3 towardsFar = far_ - eye;
   for (const RefPtr<Mesh>& mesh : m_Parts) {
     if (mesh->m_bCullTest && !mesh->m_bInFrustum) continue;
     D3DXVECTOR3 hit;
@@ -442,7 +444,7 @@ bool GeomObject::Pick(unsigned x, unsigned y, float* distance) {
     if (distance) {
       const D3DXVECTOR3 offset = hit - eye;
       *distance = D3DXVec3Length(&offset);
-      if (D3DXVec3Dot(&offset, &direction) >= 0) *distance = -*distance;
+      if (D3DXVec3Dot(&offset, &towardsFar) >= 0) *distance = -*distance;
     }
     return true;
   }
