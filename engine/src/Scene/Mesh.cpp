@@ -336,9 +336,8 @@ void Mesh::Render(IDirect3DDevice9* device) {
       device->SetFVF(m_FVF);
       device->SetVertexShader(nullptr);
     }
-    // A pass the material cannot set up (no effect, a light pass without a light) is skipped.
     if (throughMaterial && !SceneServices::ApplyPass(m_pMaterial, device, p)) {
-      cache->PopStates();
+      cache->PopStates();  // a pass with nothing to draw (a light pass without its light)
       continue;
     }
     m_pIndexBuffer->Prepare();

@@ -58,7 +58,7 @@ bool ReadsTangentStream(Material* material) {
 int PreparePassCount(Material* material) { return material ? material->GetPassCount() : 0; }
 
 bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
-  return material && SUCCEEDED(material->Apply(device, pass));
+  return material && material->Apply(device, pass) == S_OK;
 }
 
 void SetObjectBeingDrawn(GeomObject*) {}
