@@ -254,6 +254,10 @@ class CD3DApplication {
  private:
   HRESULT CreateMainWindow(HINSTANCE instance);
   HRESULT CreateDeviceWithFallbacks(UINT adapter, D3DDEVTYPE type, DWORD behavior);
+  HRESULT CreateSingleDeviceWithSwapChains(D3DDEVTYPE type, DWORD behavior, HRESULT groupResult);
+  HWND FirstWindowOfAdapter(int adapter) const;
+  UINT m_nGroupSize = 0;
+  RECT m_MultiDepthRect = {0, 0, 0, 0};
   void SaveCaptureFrame(int number);
   bool CaptureSegment(int frames, int pictureNumber);
 
