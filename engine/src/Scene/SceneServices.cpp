@@ -48,8 +48,8 @@ bool ReadsTangentStream(Material* material) {
 
 int PreparePassCount(Material* material) { return material ? material->GetPassCount() : 0; }
 
-void ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
-  if (material) material->Apply(device, pass);
+bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
+  return material && material->Apply(device, pass) == S_OK;
 }
 
 void SetObjectBeingDrawn(GeomObject*) {}
