@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,8 +247,71 @@ TEST_F(BaseEffectsTest, MaterialsFeedTheBaseEffects) {
     EXPECT_TRUE(Near(got, c.colour)) << material.m_Effect.GetName() << " light at " << c.lightZ << std::hex
                                      << ": 0x" << got << " instead of 0x" << c.colour;
   }
+
+  // Linear vertex fog from 0 to 1 at the quad's depth 0.5: half the lit colour, half the fog's blue.
+  auto bits = [](float f) {
+    DWORD b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  light.Position = {0, 0, -10};
+  cache->m_Lights[0].m_Light = light;
+  cache->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  cache->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  cache->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  cache->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  cache->SetRenderState(D3DRS_FOGSTART, bits(0.0f));
+  cache->SetRenderState(D3DRS_FOGEND, bits(1.0f));
+  {
+    Material material;
+    material.SetName("Fogged");
+    material.m_Material.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    material.m_Material.Ambient = {1, 1, 1, 1};
+    ASSERT_EQ(material.GetPassCount(), 1);
+    uint32_t got = DrawPasses(1, [&](int i) { EXPECT_EQ(material.Apply(device_, i), S_OK); });
+    EXPECT_TRUE(Near(got, 0x6030A4)) << std::hex << "fogged: 0x" << got;
+  }
+  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
   cache->m_Lights[0].m_bEnabled = 0;
   EXPECT_EQ(NewLog(), "");
+}
+
+TEST_F(BaseEffectsTest, VertexFogOfEveryMode) {
+  DeviceStateCache* cache = DeviceStateCache::Instance();
+  cache->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  cache->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  cache->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  cache->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  IDirect3DTexture9* diffuse = SolidTexture(0xFFFFFFFF);
+  IDirect3DTexture9* light = SolidTexture(0xFFFFFFFF);
+  // The quad's depth is 0.5; the unfogged BasicDiffuseLight colour is white.
+  const struct {
+    D3DXVECTOR4 fog;  // mode, density, 1 / (end - start), end
+    float factor;     // the share of the object's colour
+  } cases[] = {
+      {D3DXVECTOR4(0, 0, 0, 0), 1.0f},          // no fog
+      {D3DXVECTOR4(3, 0, 1, 1), 0.5f},          // linear from 0 to 1
+      {D3DXVECTOR4(3, 0, 0.5f, 0.75f), 0.125f},  // linear from -1.25 to 0.75
+      {D3DXVECTOR4(1, 2, 0, 0), 0.3679f},       // exp: e^-(2 x 0.5)
+      {D3DXVECTOR4(2, 2, 0, 0), 0.3679f},       // exp2: e^-(2 x 0.5)^2
+      {D3DXVECTOR4(2, 1, 0, 0), 0.7788f},       // exp2: e^-(0.5)^2
+  };
+  const Effect* effect = manager->GetEffect("BasicDiffuseLight");
+  ASSERT_NE(effect, nullptr);
+  for (const auto& c : cases) {
+    Technique technique = effect->m_Techniques.at(0);
+    Feed(technique, diffuse, light);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    technique.GetVariable("WorldViewMatrix").m_pVariable->SetMatrix(identity);
+    technique.GetVariable("FogParams").m_pVariable->SetFloat4(c.fog);
+    uint32_t got = Draw(technique);
+    uint32_t grey = uint32_t(255 * c.factor + 0.5f);
+    uint32_t expected = (grey << 16) | (grey << 8) | uint32_t(255 * c.factor + 255 * (1 - c.factor) + 0.5f);
+    EXPECT_TRUE(Near(got, expected)) << "mode " << c.fog.x << std::hex << ": 0x" << got << " instead of 0x"
+                                     << expected;
+  }
+  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
 TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
