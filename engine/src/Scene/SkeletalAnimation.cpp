@@ -3,7 +3,9 @@
 #include "Engine/SkeletalAnimation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
@@ -16,6 +18,36 @@ namespace {
 constexpr float kWeightEpsilon = 1e-6f;
 
 void ReadFloats(float* out, const uint8_t* from, int count) { std::memcpy(out, from, sizeof(float) * size_t(count)); }
+
+constexpr DWORD kThreeSetFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX3;  // 0x312, 48 bytes
+constexpr uint32_t kThreeSetStride = 48;
+
+// A mesh with exactly two texture sets is skinned into vertices of its own with a third, empty set, in a
+// dynamic buffer. The mesh gets new vertex data rather than rewriting data that copies may share.
+void UseThreeSetVertices(Mesh* mesh, GeomObject* object, uint32_t index, const SkinnedMeshData& data) {
+  const size_t count = data.records.size();
+  auto vertices = std::make_shared<std::vector<uint8_t>>(count * kThreeSetStride, uint8_t(0));
+  for (size_t v = 0; v < count; ++v) {
+    const SkinVertexRecord& r = data.records[v];
+    uint8_t* out = vertices->data() + v * kThreeSetStride;
+    const uint8_t* source = mesh->m_pVertexData->data() + v * mesh->m_nStride;
+    const MeshVertexLayout layout = GetMeshVertexLayout(mesh->m_FVF);
+    std::memcpy(out, source, 12);
+    if (layout.m_nNormal >= 0) std::memcpy(out + 12, source + layout.m_nNormal, 12);
+    std::memcpy(out + 24, r.uv0, 8);
+    std::memcpy(out + 32, r.uv1, 8);
+  }
+  char name[300];
+  std::snprintf(name, sizeof name, "%smesh%02u_skeletal", object->GetName().c_str(), unsigned(index));
+  ManagedVertexBufferPtr buffer = CreateVertexBuffer(UINT(vertices->size()), kThreeSetFvf,
+                                                     D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false, name);
+  if (!buffer) return;
+  if (void* target = buffer->GetData(true)) std::memcpy(target, vertices->data(), vertices->size());
+  mesh->m_FVF = kThreeSetFvf;
+  mesh->m_nStride = kThreeSetStride;
+  mesh->m_pVertexData = vertices;
+  mesh->m_pVertexBuffer = buffer;
+}
 
 }  // namespace
 
@@ -91,6 +123,8 @@ void SkeletalAnimationModifierSSE::BindBones(GeomObject* object) {
         }
       }
     }
+
+    if (layout.m_nTexSets == 2) UseThreeSetVertices(mesh, object, uint32_t(k), data);
 
     // Every mesh binds the bones of its own list.
     data.bones.assign(kBoneSlots, BoneBinding());
