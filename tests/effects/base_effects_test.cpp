@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectFileLoader.h"
 #include "Engine/EffectManager.h"
+#include "Engine/Material.h"
 #include "Engine/Storage.h"
 
 namespace {
@@ -52,6 +55,9 @@ class BaseEffectsTest : public WineDeviceTest {
 
   // Draws a quad over the whole target with every pass of the technique; the colour at the centre.
   uint32_t Draw(const Technique& technique) {
+    return DrawPasses(int(technique.m_Passes.size()), [&technique](int i) { technique.m_Passes[size_t(i)].Apply(); });
+  }
+  uint32_t DrawPasses(int passes, const std::function<void(int)>& apply) {
     DeviceStateCache* cache = DeviceStateCache::Instance();
     const Vertex quad[4] = {{-1, -1, 0.5f, 0, 0, -1, 0, 1, 0, 1},
                             {-1, 1, 0.5f, 0, 0, -1, 0, 0, 0, 0},
@@ -60,9 +66,9 @@ class BaseEffectsTest : public WineDeviceTest {
     device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     EXPECT_EQ(device_->BeginScene(), D3D_OK);
     cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    for (const EffectPass& pass : technique.m_Passes) {
+    for (int i = 0; i < passes; ++i) {
       cache->PushStates();
-      pass.Apply();
+      apply(i);
       EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
       cache->PopStates();
     }
@@ -103,12 +109,15 @@ class BaseEffectsTest : public WineDeviceTest {
 std::vector<std::map<std::string, int>> MetaValueSets() {
   std::vector<std::map<std::string, int>> sets = {{}};
   for (int mode = 0; mode <= 6; ++mode)
-    for (int set = 0; set <= 1; ++set) sets.push_back({{"MatDiffMixType", mode}, {"DiffuseTexCoordIndex", set}});
+    for (int set = 0; set <= 1; ++set)
+      for (int lightSet = 0; lightSet <= 1; ++lightSet)
+        sets.push_back({{"MatDiffMixType", mode}, {"DiffuseTexCoordIndex", set}, {"LightTexCoordIndex", lightSet}});
   return sets;
 }
 
 TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
-  for (const char* name : {"BasicEmpty", "BasicDiffuse", "BasicDiffuseLight", "MatDiffMix_Diffuse"})
+  for (const char* name :
+       {"BasicEmpty", "BasicDiffuse", "BasicDiffuseLight", "MatDiffMix_Diffuse", "MatDiffMix_DiffuseLight"})
     EXPECT_NE(manager->GetEffect(name), nullptr) << name;
   const std::vector<EffectFileInfo>& catalogue = manager->GetCatalogue();
   EXPECT_GE(catalogue.size(), 4u);
@@ -145,6 +154,7 @@ TEST_F(BaseEffectsTest, EveryEffectFileLoadsWithoutAMessage) {
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "Basic.*")->GetName(), "BasicDiffuse");
   EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "Basic.*")->GetName(), "BasicDiffuseLight");
   EXPECT_EQ(manager->FindEffectByMaps({"Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_Diffuse");
+  EXPECT_EQ(manager->FindEffectByMaps({"Light", "Diffuse"}, "MatDiffMix.*")->GetName(), "MatDiffMix_DiffuseLight");
 }
 
 TEST_F(BaseEffectsTest, EffectsNeverComeFromMountedFolders) {
@@ -193,6 +203,117 @@ TEST_F(BaseEffectsTest, EachBaseEffectDrawsItsColour) {
   }
 }
 
+TEST_F(BaseEffectsTest, MaterialsFeedTheBaseEffects) {
+  // The device state a scene sets: identity transforms, global ambient 0.25, one light in slot 0.
+  DeviceStateCache* cache = DeviceStateCache::Instance();
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) cache->SetTransform(t, identity);
+  cache->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+  D3DLIGHT9 light = {};
+  light.Type = D3DLIGHT_POINT;
+  light.Diffuse = {0.5f, 0.25f, 0.125f, 1.0f};
+  light.Range = 1000;
+  light.Attenuation0 = 1;
+  cache->m_Lights[0].m_bEnabled = 1;
+  IDirect3DTexture9* diffuse = SolidTexture(0xFF80FF40);
+
+  // Material diffuse (1, 0.5, 0.25) and ambient 1: the light gives (0.5, 0.125, 0.03), the ambient 0.25.
+  const struct {
+    bool textured;
+    float lightZ;
+    uint32_t colour;
+  } cases[] = {
+      {false, -10, 0xBF6048},
+      {false, 10, 0x404040},
+      {true, -10, 0x606012},  // texel (128, 255, 64) x (0.75, 0.375, 0.28)
+      {true, 10, 0x204010},
+  };
+  for (const auto& c : cases) {
+    light.Position = {0, 0, c.lightZ};
+    cache->m_Lights[0].m_Light = light;
+    Material material;
+    material.SetName("Test");
+    material.m_Material.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    material.m_Material.Ambient = {1, 1, 1, 1};
+    if (c.textured) {
+      material.m_Effect.GetMap(MaterialMapID_Diffuse)->AddTexture(diffuse);
+      material.SetMapBindingPresent(MaterialMapID_Diffuse, true);
+    }
+    int passes = material.GetPassCount();
+    ASSERT_EQ(passes, 1);
+    EXPECT_EQ(material.m_Effect.GetName(), c.textured ? "BasicDiffuse" : "BasicEmpty");
+    uint32_t got = DrawPasses(passes, [&](int i) { EXPECT_EQ(material.Apply(device_, i), S_OK); });
+    EXPECT_TRUE(Near(got, c.colour)) << material.m_Effect.GetName() << " light at " << c.lightZ << std::hex
+                                     << ": 0x" << got << " instead of 0x" << c.colour;
+  }
+
+  // Linear vertex fog from 0 to 1 at the quad's depth 0.5: half the lit colour, half the fog's blue.
+  auto bits = [](float f) {
+    DWORD b;
+    std::memcpy(&b, &f, 4);
+    return b;
+  };
+  light.Position = {0, 0, -10};
+  cache->m_Lights[0].m_Light = light;
+  cache->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  cache->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  cache->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  cache->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  cache->SetRenderState(D3DRS_FOGSTART, bits(0.0f));
+  cache->SetRenderState(D3DRS_FOGEND, bits(1.0f));
+  {
+    Material material;
+    material.SetName("Fogged");
+    material.m_Material.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    material.m_Material.Ambient = {1, 1, 1, 1};
+    ASSERT_EQ(material.GetPassCount(), 1);
+    uint32_t got = DrawPasses(1, [&](int i) { EXPECT_EQ(material.Apply(device_, i), S_OK); });
+    EXPECT_TRUE(Near(got, 0x6030A4)) << std::hex << "fogged: 0x" << got;
+  }
+  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  cache->m_Lights[0].m_bEnabled = 0;
+  EXPECT_EQ(NewLog(), "");
+}
+
+TEST_F(BaseEffectsTest, VertexFogOfEveryMode) {
+  DeviceStateCache* cache = DeviceStateCache::Instance();
+  cache->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  cache->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  cache->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+  cache->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  IDirect3DTexture9* diffuse = SolidTexture(0xFFFFFFFF);
+  IDirect3DTexture9* light = SolidTexture(0xFFFFFFFF);
+  // The quad's depth is 0.5; the unfogged BasicDiffuseLight colour is white.
+  const struct {
+    D3DXVECTOR4 fog;  // mode, density, 1 / (end - start), end
+    float factor;     // the share of the object's colour
+  } cases[] = {
+      {D3DXVECTOR4(0, 0, 0, 0), 1.0f},          // no fog
+      {D3DXVECTOR4(3, 0, 1, 1), 0.5f},          // linear from 0 to 1
+      {D3DXVECTOR4(3, 0, 0.5f, 0.75f), 0.125f},  // linear from -1.25 to 0.75
+      {D3DXVECTOR4(1, 2, 0, 0), 0.3679f},       // exp: e^-(2 x 0.5)
+      {D3DXVECTOR4(2, 2, 0, 0), 0.3679f},       // exp2: e^-(2 x 0.5)^2
+      {D3DXVECTOR4(2, 1, 0, 0), 0.7788f},       // exp2: e^-(0.5)^2
+  };
+  const Effect* effect = manager->GetEffect("BasicDiffuseLight");
+  ASSERT_NE(effect, nullptr);
+  for (const auto& c : cases) {
+    Technique technique = effect->m_Techniques.at(0);
+    Feed(technique, diffuse, light);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    technique.GetVariable("WorldViewMatrix").m_pVariable->SetMatrix(identity);
+    technique.GetVariable("FogParams").m_pVariable->SetFloat4(c.fog);
+    uint32_t got = Draw(technique);
+    uint32_t grey = uint32_t(255 * c.factor + 0.5f);
+    uint32_t expected = (grey << 16) | (grey << 8) | uint32_t(255 * c.factor + 255 * (1 - c.factor) + 0.5f);
+    EXPECT_TRUE(Near(got, expected)) << "mode " << c.fog.x << std::hex << ": 0x" << got << " instead of 0x"
+                                     << expected;
+  }
+  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
+}
+
 TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
   IDirect3DTexture9* diffuse = SolidTexture(0xFF80FF40);
   const Effect* meta = manager->GetEffect("MatDiffMix_Diffuse");
@@ -221,6 +342,23 @@ TEST_F(BaseEffectsTest, MetaEffectMixesByTheMaterialsMode) {
     uint32_t got = Draw(technique);
     EXPECT_TRUE(Near(got, c.colour)) << "mode " << c.mode << std::hex << ": 0x" << got << " instead of 0x"
                                      << c.colour;
+  }
+  // With a light map (128) on the second coordinate set: the mix, lit by the light map.
+  const Effect* lit = manager->GetEffect("MatDiffMix_DiffuseLight");
+  ASSERT_NE(lit, nullptr);
+  IDirect3DTexture9* light = SolidTexture(0xFF808080);
+  for (const auto& c : {std::make_pair(1, 0x404008u), std::make_pair(3, 0x808040u)}) {
+    Effect effect = *lit;
+    int mode = c.first, set = 0, lightSet = 1;
+    LuaVariableMap variables{{"MatDiffMixType", &mode}, {"DiffuseTexCoordIndex", &set}, {"LightTexCoordIndex", &lightSet}};
+    EXPECT_TRUE(effect.m_MetaText.Update(&variables).empty());
+    effect.UpdateMetaEffect();
+    ASSERT_FALSE(effect.m_Techniques.empty());
+    Technique technique = effect.m_Techniques[0];
+    Feed(technique, diffuse, light);
+    uint32_t got = Draw(technique);
+    EXPECT_TRUE(Near(got, c.second)) << "mode " << c.first << std::hex << ": 0x" << got << " instead of 0x"
+                                     << c.second;
   }
   EXPECT_EQ(NewLog(), "");
 }

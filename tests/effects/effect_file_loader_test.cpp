@@ -388,9 +388,10 @@ TEST_F(LoaderTest, AssembledShadersWithMatchAndLink) {
                      "<PixelShader><Match Value=\"SpecularPow\"/></PixelShader>" +
                      "</Pass><Pass><VertexShader Link=\"BumpVS\"/>" +
                      "<PixelShader Link=\"PS\"><Match Value=\"Variable:Q\" Equal=\"4\" Default=\"-1\"/></PixelShader>" +
-                     "<VertexShader Link=\"Later\"/></Pass></Technique></Effect>";
+                     "<VertexShader Link=\"Later\"/><PixelShader Link=\"ps\"/></Pass></Technique></Effect>";
   EXPECT_EQ(Load(text), (Messages{"Expected integer in 'Equal' attribute\n", "Expected variable in 'Value' attribute\n",
-                                  "Can't find link to vertex shader Later\n"}));
+                                  "Can't find link to vertex shader Later\n",
+                                  "Can't find link to pixel shader ps\n"}));  // names compare exactly
   ASSERT_EQ(effect.m_Techniques.size(), 1u);
   const Technique& t = effect.m_Techniques[0];
   const EffectPass& p0 = t.m_Passes.at(0);

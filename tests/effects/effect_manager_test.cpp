@@ -2,6 +2,7 @@
 // material set name, loading once, meta effects generated from their Lua blocks, instances and observers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,43 @@ TEST_F(EffectManagerTest, MetaEffectsAreGeneratedFromTheirBlocks) {
   EXPECT_FALSE(plain.ParseMetaEffect(text.data(), text.size()));
   EXPECT_EQ(plain.GetName(), "Kept");
   EXPECT_FALSE(plain.IsMeta());
+}
+
+TEST(MetaEffectBlocks, NameAndConditionFromTheSource) {
+  struct Case {
+    const char* text;
+    const char* name;
+    size_t conditions;
+    const char* log;
+  } cases[] = {
+      // The Name on one line is taken before any block has run; a Condition over several lines is not.
+      {"<Effect><Name>One</Name>\n<Condition>\n<Texture>Diffuse</Texture>\n</Condition><lua>print('')</lua>",
+       "One", 0, ""},
+      {"<Effect>\n<Name>Two</Name><Condition><Texture>Diffuse</Texture><Texture>Light</Texture></Condition>\n"
+       "<Technique><Name>T</Name></Technique><lua>print('')</lua>",
+       "Two", 2, ""},
+      {"<Effect><Name>Three</Name><Condition><Texture>A</Texture></Condition>\n"
+       "<Condition><Texture>B</Texture></Condition><lua>print('')</lua>",
+       "Three", 1, "Error: second Condition block in meta effect \n"},
+      {"<Effect><Name>\nSplit</Name><lua>print('')</lua>", "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    Effect effect;
+    LogWatch log;
+    EXPECT_TRUE(effect.ParseMetaEffect(c.text, strlen(c.text))) << c.text;
+    EXPECT_EQ(effect.GetName(), c.name) << c.text;
+    EXPECT_EQ(effect.m_Condition.size(), c.conditions) << c.text;
+    EXPECT_EQ(log.Text(), c.log) << c.text;
+    EXPECT_TRUE(effect.IsMeta());
+  }
+  Effect effect;
+  LogWatch log;
+  effect.ParseMetaEffectBlock("Technique");
+  EXPECT_EQ(log.Text(), "");  // no such block in an empty source
+  const char text[] = "<Effect><Technique><Name>T</Name></Technique><lua>print('')</lua>";
+  effect.ParseMetaEffect(text, sizeof text - 1);
+  effect.ParseMetaEffectBlock("Technique");
+  EXPECT_EQ(log.Text(), "Error: unknown block name 'Technique' in meta effect \n");
 }
 
 TEST_F(EffectManagerTest, InstancesByFileNameAndValues) {

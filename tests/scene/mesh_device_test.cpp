@@ -47,8 +47,9 @@ TEST_F(MeshDeviceTest, TheTestQuadSceneDrawsItsQuadInTheMiddleOfThePicture) {
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
   device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 255), 1.0f, 0);
   camera.Apply();
-  // Without lighting a vertex format without colours draws white.
-  cache->SetRenderState(D3DRS_LIGHTING, FALSE);
+  // The default material draws with the program's effect for no maps, lit by the first light; without
+  // lights, a white ambient colour makes it white.
+  cache->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
   quad->RenderMesh(device_, 0);
   device_->EndScene();
 

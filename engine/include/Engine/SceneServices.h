@@ -40,7 +40,8 @@ bool IsAmbientEffectMode(Material* material);
 bool ReadsTangentStream(Material* material);
 // Rebuilds a dirty material, then its pass count (0: nothing to draw).
 int PreparePassCount(Material* material);
-void ApplyPass(Material* material, IDirect3DDevice9* device, int pass);
+// Sets the material's pass on the device; false when the pass has nothing to draw (then no draw follows).
+bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass);
 // The object being drawn (the material names it in its effect-selection messages).
 void SetObjectBeingDrawn(GeomObject* object);
 

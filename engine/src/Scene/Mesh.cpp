@@ -335,7 +335,10 @@ void Mesh::Render(IDirect3DDevice9* device) {
       device->SetFVF(m_FVF);
       device->SetVertexShader(nullptr);
     }
-    if (throughMaterial) SceneServices::ApplyPass(m_pMaterial, device, p);
+    if (throughMaterial && !SceneServices::ApplyPass(m_pMaterial, device, p)) {
+      cache->PopStates();  // a pass with nothing to draw (a light pass without its light)
+      continue;
+    }
     m_pIndexBuffer->Prepare();
     device->SetIndices(m_pIndexBuffer->m_pBuffer);
     m_pVertexBuffer->Prepare();

@@ -1,30 +1,78 @@
-// The scene nodes' calls into materials, lights and the scene, for a program without materials and
-// without a scene container: there are no scene materials, default materials draw one plain pass, no
-// light is switched and clones are not registered anywhere.
+// The scene nodes' calls into materials, lights and the scene container.
 #include "Engine/SceneServices.h"
+
+#include "Engine/DeviceStateCache.h"
+#include "Engine/Light.h"
+#include "Engine/Material.h"
+#include "Engine/Scene.h"
 
 namespace SceneServices {
 
-Material* FindMaterial(Scene*, const std::string&) { return nullptr; }
-std::shared_ptr<Material> CreateDefaultMaterial(const std::string&) { return nullptr; }
-Material* CopyMaterialIntoScene(Scene*, Material*, const std::string&) { return nullptr; }
-std::string GetMaterialName(Material*) { return std::string(); }
-bool UsesAlphaMap(Material*) { return false; }
-void UseFirstTexCoordsForLightMap(Material*) {}
-int GetBumpMapChannel(Material*) { return 0; }
-bool IsAmbientEffectMode(Material*) { return false; }
-bool ReadsTangentStream(Material*) { return false; }
-int PreparePassCount(Material*) { return 1; }
-void ApplyPass(Material*, IDirect3DDevice9*, int) {}
+Material* FindMaterial(Scene* scene, const std::string& name) { return scene ? scene->FindMaterial(name) : nullptr; }
+
+std::shared_ptr<Material> CreateDefaultMaterial(const std::string& name) {
+  auto material = std::make_shared<Material>();
+  material->SetName(name);
+  return material;
+}
+
+Material* CopyMaterialIntoScene(Scene* scene, Material* source, const std::string& name) {
+  if (!scene || !source) return nullptr;
+  Material* copy = new Material(*source, name);
+  scene->AddMaterial(copy);
+  return copy;
+}
+
+std::string GetMaterialName(Material* material) { return material ? material->GetName() : std::string(); }
+
+bool UsesAlphaMap(Material* material) {
+  if (!material) return false;
+  const auto& bindings = material->m_Effect.m_MapBindings;
+  return bindings[MaterialMapID_Alpha].m_bPresent || bindings[MaterialMapID_DiffuseAlpha].m_bPresent;
+}
+
+void UseFirstTexCoordsForLightMap(Material* material) {
+  if (material && material->m_Effect.m_MapBindings[MaterialMapID_Light].m_bPresent)
+    material->m_Effect.m_LightMap.m_nTexCoordChannel = 0;
+}
+
+int GetBumpMapChannel(Material* material) { return material ? material->m_Effect.m_BumpMap.m_nTexCoordChannel : 0; }
+
+bool IsAmbientEffectMode(Material* material) { return material && material->m_Effect.m_bOmni; }
+
+bool ReadsTangentStream(Material* material) {
+  if (!material) return false;
+  if (material->IsDirty()) material->Update();
+  return material->AnyPassHasFlag();
+}
+
+int PreparePassCount(Material* material) { return material ? material->GetPassCount() : 0; }
+
+bool ApplyPass(Material* material, IDirect3DDevice9* device, int pass) {
+  return material && material->Apply(device, pass) == S_OK;
+}
+
 void SetObjectBeingDrawn(GeomObject*) {}
 
-bool IsLightEnabled(Light*) { return false; }
-int GetLightSlot(Light*) { return 8; }
-float GetLightRange(Light*) { return 0; }
-Object* GetLightObject(Light*) { return nullptr; }
-std::vector<Light*> GetAppliedLights() { return {}; }
+bool IsLightEnabled(Light* light) { return light && light->m_bEnabled; }
 
-void AddObject(Scene*, Object*) {}
+int GetLightSlot(Light* light) {
+  return (light && light->m_nSlotIndex >= 0) ? light->m_nSlotIndex : Light::kNoSlot;
+}
+
+float GetLightRange(Light* light) { return light ? light->m_fFileRange : 0; }
+
+Object* GetLightObject(Light* light) { return light; }
+
+std::vector<Light*> GetAppliedLights() {
+  LightList* list = DeviceStateCache::Instance()->m_pLightOwner;
+  return list ? list->GetActiveLights() : std::vector<Light*>();
+}
+
+void AddObject(Scene* scene, Object* object) {
+  if (scene) scene->AddObject(object);
+}
+
 void LeaveOctreeNode(OctreeNode*, GeomObject*) {}
 
 }  // namespace SceneServices

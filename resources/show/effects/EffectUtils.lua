@@ -20,8 +20,28 @@ end
 
 -- Vertex shader lines that declare a coordinate set (input v2 is set 0) and pass it to an output.
 function TexCoordInput(output, index)
-  local set = TexCoordSet(index)
-  return string.format("dcl_texcoord%d v%d\nmov %s.xy, v%d\n", set, 2 + set, output, 2 + set)
+  return TexCoordInputs({{output, index}})
+end
+
+-- The same for several outputs, each {output, index}: every set used is declared once, then copied.
+function TexCoordInputs(outputs)
+  local declared, text, moves = {}, "", ""
+  for _, pair in ipairs(outputs) do
+    local set = TexCoordSet(pair[2])
+    if not declared[set] then
+      declared[set] = true
+      text = text .. string.format("dcl_texcoord%d v%d\n", set, 2 + set)
+    end
+    moves = moves .. string.format("mov %s.xy, v%d\n", pair[1], 2 + set)
+  end
+  return text .. moves
+end
+
+-- Declaration registers for the highest of several coordinate sets.
+function TexCoordRegistersFor(...)
+  local highest = 0
+  for _, index in ipairs({...}) do highest = math.max(highest, TexCoordSet(index)) end
+  return TexCoordRegisters(highest)
 end
 
 -- Pixel shader lines that mix the texel colour r0 with the material colour v0 into r0.rgb. They use the
@@ -36,7 +56,7 @@ local mixModes = {
         "mad r2.rgb, r2, -c0.z, c0.y\n" ..
         "add r3.rgb, r0, -c0.x\n" ..
         "cmp r0.rgb, r3, r2, r1\n",
-  [3] = "add r0.rgb, r0, v0\n",
+  [3] = "add_sat r0.rgb, r0, v0\n",
   [4] = "dp3 r1.x, r0, c1\n" ..
         "mul r0.rgb, v0, r1.x\n",
   [5] = "add r2.rgb, c0.y, -r0\n" ..

@@ -5,6 +5,7 @@
 //   /NOADAPTER      refuse every device, as a machine without a usable adapter
 //   /FAILINIT       fail InitDeviceObjects, so device creation fails
 //   /FRAMES=n       in the normal loop, close the window after n rendered frames
+//   /FULLSCREEN     ask for a full-screen device in the first listed display mode
 // Message boxes are answered at once and written to the log ("MessageBox: <caption>: <text>").
 #include <windows.h>
 
@@ -75,6 +76,7 @@ class DeviceTestApp : public CD3DApplication {
     m_nCloseAfter = SwitchValue(commandLine, "/FRAMES=", -1);
     m_bNoAdapter = commandLine.find("/NOADAPTER") != std::string::npos;
     m_bFailInit = commandLine.find("/FAILINIT") != std::string::npos;
+    m_bFullScreen = commandLine.find("/FULLSCREEN") != std::string::npos;
     m_strWindowTitle = "Quorvane device test";
     m_nCreationWidth = 320;
     m_nCreationHeight = 240;
@@ -84,6 +86,15 @@ class DeviceTestApp : public CD3DApplication {
   std::string GetAppName() override { return "DeviceTest"; }
 
   HRESULT ConfirmDevice(const D3DCAPS9*, DWORD, D3DFORMAT) override { return m_bNoAdapter ? E_FAIL : S_OK; }
+
+  // After the enumeration (which chooses a window) and before the device: full screen on request.
+  HRESULT OneTimeSceneInit() override {
+    if (m_bFullScreen) {
+      m_bWindowed = FALSE;
+      m_Adapters[0].devices[0].dwCurrentMode = 0;
+    }
+    return S_OK;
+  }
 
   HRESULT InitDeviceObjects() override {
     if (m_bFailInit) return E_FAIL;
@@ -204,6 +215,7 @@ class DeviceTestApp : public CD3DApplication {
   bool m_bCloseSent = false;
   bool m_bNoAdapter = false;
   bool m_bFailInit = false;
+  bool m_bFullScreen = false;
 };
 
 }  // namespace
