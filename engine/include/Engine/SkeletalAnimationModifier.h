@@ -17,7 +17,7 @@
 
 class GeomObject;
 class Mesh;
-class SceneObjectFinder;
+class Scene;
 
 // Storage on Alignment-byte boundaries for the records the skinning loops stream through.
 template <class T, size_t Alignment>
@@ -95,8 +95,8 @@ struct SkinnedMeshData {
   std::vector<D3DXVECTOR4> m_LocalTangentFrames;
   // This mesh's own bone slots, bound from its own bone list.
   std::vector<BoneBinding> m_Bones;
-  // The skinning matrix of every slot; entry 255 is the identity, which the vertices that no bound bone
-  // drives use, so that they keep their binding pose.
+  // The skinning matrix of every slot (and of 255). Unbound slots hold zero matrices, so that their
+  // influences add nothing and the weights of the bound ones are divided back to one.
   AlignedVector<D3DXMATRIX> m_Palette;
   int m_nBoneCount = 0;  // highest bound slot + 1
   SkinTarget m_Target;
@@ -105,7 +105,7 @@ struct SkinnedMeshData {
 class SkeletalAnimationModifierSSE : public ObjectModifier {
  public:
   // Bones are looked up by name in `scene` (the scene the object belongs to).
-  explicit SkeletalAnimationModifierSSE(SceneObjectFinder* scene);
+  explicit SkeletalAnimationModifierSSE(Scene* scene);
 
   // Binds on the first call (and again when a mesh was rebuilt), puts the object's world matrix to the
   // identity and, when the global clock moved, skins every skinned mesh into world space.
@@ -117,7 +117,8 @@ class SkeletalAnimationModifierSSE : public ObjectModifier {
 
   // The skinning loops over `count` records `recordSize` bytes apart, writing into vertices
   // `target.m_nStride` bytes apart with the 256 matrices of `palette`. The second also writes the
-  // transformed tangent frames (two vectors a vertex) into `tangents`.
+  // transformed tangent frames (two vectors a vertex) into `tangents`. A vertex that no bone with weight
+  // drives (no influence, or only zero matrices) keeps its binding pose.
   static void SkinVertices(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8_t* vertices,
                            const SkinTarget& target, const D3DXMATRIX* palette);
   static void SkinVerticesWithTangents(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8_t* vertices,
@@ -137,7 +138,7 @@ class SkeletalAnimationModifierSSE : public ObjectModifier {
 
   std::vector<SkinnedMeshData> m_Meshes;
   bool m_bBound = false;
-  SceneObjectFinder* m_pScene;
+  Scene* m_pScene;
   CLocalTimer m_Clock;
   // What the binding was made for: the object and its meshes, in order.
   GeomObject* m_pBoundObject = nullptr;

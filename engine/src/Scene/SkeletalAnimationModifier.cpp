@@ -10,7 +10,7 @@
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
 #include "Engine/Mesh.h"
-#include "Engine/SceneObjectFinder.h"
+#include "Engine/Scene.h"
 #include "Engine/SceneServices.h"
 
 namespace {
@@ -65,33 +65,18 @@ void ReadTexCoords(float out[2], const uint8_t* bytes, int offset) {
     out[0] = out[1] = 0;
 }
 
-// The influences of one vertex that a bound bone drives, packed to the front with their weights summing
-// to one. Influences on empty or unbound slots drop out; a vertex left without any (or whose live
-// weights add up to nothing) is driven by slot 255, the identity, and keeps its binding pose.
-void SetInfluences(SkinVertexRecord& record, const BoneStreamRecord& stream, const std::vector<BoneBinding>& bones) {
-  const float weights[4] = {stream.m_Weights[0], stream.m_Weights[1], stream.m_Weights[2],
-                            1.0f - (stream.m_Weights[0] + stream.m_Weights[1] + stream.m_Weights[2])};
+// The weights and slots of one vertex: the fourth weight is what the other three leave, the four are
+// divided by their sum and the influence count is the number of slots other than 255.
+void SetInfluences(SkinVertexRecord& record, const BoneStreamRecord& stream) {
+  float weights[4] = {stream.m_Weights[0], stream.m_Weights[1], stream.m_Weights[2],
+                      1.0f - (stream.m_Weights[0] + stream.m_Weights[1] + stream.m_Weights[2])};
+  const float sum = weights[0] + weights[1] + weights[2] + weights[3];
+  const float scale = std::fabs(sum) > 1e-6f ? 1.0f / sum : 1.0f;
   int count = 0;
-  float sum = 0;
   for (int j = 0; j < 4; ++j) {
-    const uint8_t slot = stream.m_Bones[j];
-    if (slot == kNoBone || !bones[slot].m_pObject) continue;
-    record.m_Slots[count] = slot;
-    record.m_Weights[count] = weights[j];
-    sum += weights[j];
-    ++count;
-  }
-  if (!(sum > 1e-6f) || !std::isfinite(sum)) {
-    count = 1;
-    record.m_Slots[0] = kNoBone;
-    record.m_Weights[0] = 1;
-  } else {
-    const float scale = 1.0f / sum;
-    for (int j = 0; j < count; ++j) record.m_Weights[j] *= scale;
-  }
-  for (int j = count; j < 4; ++j) {
-    record.m_Slots[j] = kNoBone;
-    record.m_Weights[j] = 0;
+    record.m_Weights[j] = weights[j] * scale;
+    record.m_Slots[j] = stream.m_Bones[j];
+    if (stream.m_Bones[j] != kNoBone) ++count;
   }
   record.m_nInfluences = count;
 }
@@ -111,19 +96,21 @@ inline __m128 TransformDirection(__m128 v, const __m128 rows[4]) {
                     _mm_mul_ps(Splat(v, 2), rows[2]));
 }
 
-// The blended matrix of a record's influences. A record without influences gets the identity.
-inline void BlendMatrix(const SkinVertexRecord* record, const D3DXMATRIX* palette, __m128 rows[4]) {
+// The blended matrix of a record's influences; false when nothing with weight drives the vertex (no
+// influence, or only unbound slots), which then keeps its binding pose.
+inline bool BlendMatrix(const SkinVertexRecord* record, const D3DXMATRIX* palette, __m128 rows[4]) {
   const int influences = std::min(std::max(int(record->m_nInfluences), 0), 4);
-  if (influences == 0) {
-    for (int r = 0; r < 4; ++r) rows[r] = _mm_loadu_ps(&kIdentity.m[r][0]);
-    return;
-  }
   for (int r = 0; r < 4; ++r) rows[r] = _mm_setzero_ps();
   for (int j = 0; j < influences; ++j) {
     const float* m = &palette[record->m_Slots[j]].m[0][0];
     const __m128 w = _mm_set1_ps(record->m_Weights[j]);
     for (int r = 0; r < 4; ++r) rows[r] = _mm_add_ps(rows[r], _mm_mul_ps(w, _mm_loadu_ps(m + r * 4)));
   }
+  // Element [3][3] is the sum of the weights of the bound influences (bone matrices are affine).
+  const float w = _mm_cvtss_f32(Splat(rows[3], 3));
+  if (w > 1e-6f && std::isfinite(w)) return true;
+  for (int r = 0; r < 4; ++r) rows[r] = _mm_loadu_ps(&kIdentity.m[r][0]);
+  return false;
 }
 
 template <bool kTangents>
@@ -138,9 +125,8 @@ void SkinLoop(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8
 
     const __m128 p = _mm_loadu_ps(record->m_Position);
     __m128 position = _mm_add_ps(TransformDirection(p, rows), rows[3]);
-    // The weights sum to one, so element [3][3] is one for affine bones; it is divided out for others.
-    const float w = _mm_cvtss_f32(Splat(rows[3], 3));
-    if (std::fabs(w) > 1e-20f && w != 1.0f) position = _mm_div_ps(position, _mm_set1_ps(w));
+    // Divided by the weight sum of the bound influences: the weights of unbound slots drop out.
+    position = _mm_div_ps(position, Splat(rows[3], 3));
 
     __m128 normal = TransformDirection(_mm_loadu_ps(record->m_Normal), rows);
     // Blending bones shortens normals: they leave at unit length.
@@ -176,7 +162,7 @@ void SkinLoop(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8
 
 }  // namespace
 
-SkeletalAnimationModifierSSE::SkeletalAnimationModifierSSE(SceneObjectFinder* scene)
+SkeletalAnimationModifierSSE::SkeletalAnimationModifierSSE(Scene* scene)
     : m_pScene(scene), m_Clock(1.0f, 0.0f, GetGlobalTimer()) {}
 
 void SkeletalAnimationModifierSSE::SkinVertices(uint32_t count, const uint8_t* records, uint32_t recordSize,
@@ -206,10 +192,11 @@ bool SkeletalAnimationModifierSSE::NeedsBinding(GeomObject* object) const {
 
 void SkeletalAnimationModifierSSE::BindMeshBones(Mesh* mesh, SkinnedMeshData& data) {
   data.m_Bones.assign(kBoneSlots + 1, BoneBinding{kIdentity, nullptr});
-  data.m_Palette.assign(kBoneSlots + 1, kIdentity);
+  const D3DXMATRIX zero(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  data.m_Palette.assign(kBoneSlots + 1, zero);
   data.m_nBoneCount = 0;
   for (const MeshBone& bone : mesh->m_Bones) {
-    Object* object = m_pScene ? m_pScene->FindObjectByName(bone.m_Name) : nullptr;
+    Object* object = m_pScene ? m_pScene->GetObject(bone.m_Name) : nullptr;
     if (!object) {
       g_Log.Print("Error: can't find bone object %s\n", bone.m_Name.c_str());
       continue;
@@ -284,7 +271,7 @@ bool SkeletalAnimationModifierSSE::BuildRecords(GeomObject* object, Mesh* mesh, 
     D3DXVec3TransformCoord(&out, &position, &world);
     const float p[4] = {out.x, out.y, out.z, 1};
     memcpy(record.m_Position, p, sizeof p);
-    SetInfluences(record, mesh->m_BoneStream[v], data.m_Bones);
+    SetInfluences(record, mesh->m_BoneStream[v]);
     float n[4];
     ReadVector(n, vertex, layout.m_nNormal, 0);
     normal = D3DXVECTOR3(n[0], n[1], n[2]);
@@ -349,11 +336,8 @@ void SkeletalAnimationModifierSSE::BindBones(GeomObject* object) {
     m_BoundParts.push_back(mesh);
     if (!mesh) continue;
     Material* material = mesh->GetMaterial();
-    if (!mesh->m_pTangentBuffer && material) {
-      // A dirty material chooses its effect first; the tangent stream is built when a pass reads it.
-      SceneServices::PreparePassCount(material);
-      if (SceneServices::ReadsTangentStream(material)) mesh->BuildTangentFrame();
-    }
+    // A dirty material chooses its effect first; the tangent stream is built when a pass reads it.
+    if (!mesh->m_pTangentBuffer && material && SceneServices::ReadsTangentStream(material)) mesh->BuildTangentFrame();
     if (mesh->m_Bones.empty()) {
       g_Log.Print("Error: mesh %u of object %s doesn't contain bones!\n", k, object->GetName().c_str());
       continue;

@@ -13,7 +13,7 @@
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
 #include "Engine/Mesh.h"
-#include "Engine/SceneObjectFinder.h"
+#include "Engine/Scene.h"
 #include "Engine/SkeletalAnimationModifier.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -26,25 +26,16 @@ namespace SA = SceneAuthoring;
 
 const float kPi = 3.14159265f;
 
-// The scene's object map, as far as the modifier sees it.
-class FakeScene : public SceneObjectFinder {
+// A scene without a device whose bones are plain objects (dummies); the scene owns what it holds.
+class BoneScene : public Scene {
  public:
-  Object* FindObjectByName(const std::string& name) const override {
-    auto it = m_Objects.find(name);
-    return it == m_Objects.end() ? nullptr : it->second;
-  }
-  // A plain object (a dummy) whose world matrix is `world`.
+  BoneScene() : Scene(nullptr) {}
   Object* AddBone(const std::string& name, const D3DXMATRIX& world) {
     Object* bone = new Object(name);
     bone->m_WorldMatrix = world;
-    m_Owned.emplace_back(bone);
-    m_Objects[name] = bone;
+    AddObject(bone);
     return bone;
   }
-  void Add(Object* object) { m_Objects[object->GetName()] = object; }
-
-  std::map<std::string, Object*> m_Objects;
-  std::vector<std::unique_ptr<Object>> m_Owned;
 };
 
 SA::Vertex SkinnedVertex(float x, float y, float z, std::initializer_list<float> weights,
@@ -91,7 +82,7 @@ std::string LogSince(size_t start) { return g_Log.GetText().substr(start); }
 class SkeletalTest : public FixedClockTest {};
 
 TEST_F(SkeletalTest, IsNamedAndLeavesOtherObjectsAlone) {
-  FakeScene scene;
+  BoneScene scene;
   SkeletalAnimationModifierSSE modifier(&scene);
   EXPECT_EQ(modifier.GetName(), "SkeletalAnimationModifierSSE");
   Object plain("Dummy");
@@ -106,7 +97,7 @@ TEST_F(SkeletalTest, IsNamedAndLeavesOtherObjectsAlone) {
 // follows bone "Root" at x = 0, the middle column both bones equally, the right column bone "Tip" at
 // x = 1. Turning the tip by 90 degrees about z bends the strip at its middle.
 TEST_F(SkeletalTest, TwoBoneStripBendsAsComputedByHand) {
-  FakeScene scene;
+  BoneScene scene;
   scene.AddBone("Root", Translation(0, 0, 5));
   Object* tip = scene.AddBone("Tip", Translation(1, 0, 5));
   SA::MeshBuilder strip(SA::Fvf::kSkinnedTex1);
@@ -153,13 +144,14 @@ TEST_F(SkeletalTest, TwoBoneStripBendsAsComputedByHand) {
 // Bones that the scene lacks, or that name a slot twice, are reported; their slots stay unbound and
 // the bone count covers only bound slots. Bone geometry is hidden, not its children.
 TEST_F(SkeletalTest, MissingAndRepeatedBonesAreReportedAndLeftUnbound) {
-  FakeScene scene;
+  BoneScene scene;
   scene.AddBone("Hip", Translation(0, 0, 0));
   scene.AddBone("Knee", Translation(1, 0, 0));
-  std::unique_ptr<GeomObject> boneBox = MakeObject("BoneBox", {SA::MeshBuilder::Box({0, 0, 0}, {1, 1, 1})});
-  std::unique_ptr<GeomObject> boneChild = MakeObject("BoneChild", {SA::MeshBuilder::Box({0, 0, 0}, {1, 1, 1})});
-  boneBox->AddChild(boneChild.get());
-  scene.Add(boneBox.get());
+  GeomObject* boneBox = MakeObject("BoneBox", {SA::MeshBuilder::Box({0, 0, 0}, {1, 1, 1})}).release();
+  GeomObject* boneChild = MakeObject("BoneChild", {SA::MeshBuilder::Box({0, 0, 0}, {1, 1, 1})}).release();
+  scene.AddObject(boneBox);
+  boneBox->AddChild(boneChild);
+  scene.AddObject(boneChild);
   SA::MeshBuilder mesh(SA::Fvf::kSkinnedTex1);
   mesh.AddVertex(SkinnedVertex(0, 0, 0, {1, 0, 0}, {0, 255, 255, 255}));
   mesh.AddBone("Hip", 0).AddBone("Knee", 0).AddBone("Ankle", 6).AddBone("BoneBox", 2);
@@ -172,9 +164,9 @@ TEST_F(SkeletalTest, MissingAndRepeatedBonesAreReportedAndLeftUnbound) {
   EXPECT_NE(log.find("Error: can't find bone object Ankle\n"), std::string::npos) << log;
   ASSERT_EQ(modifier.GetSkinnedMeshes().size(), 1u);
   const SkinnedMeshData& data = modifier.GetSkinnedMeshes()[0];
-  EXPECT_EQ(data.m_Bones[0].m_pObject, scene.FindObjectByName("Hip"));
+  EXPECT_EQ(data.m_Bones[0].m_pObject, scene.GetObject("Hip"));
   EXPECT_EQ(data.m_Bones[6].m_pObject, nullptr);
-  EXPECT_EQ(data.m_Bones[2].m_pObject, boneBox.get());
+  EXPECT_EQ(data.m_Bones[2].m_pObject, boneBox);
   EXPECT_EQ(data.m_nBoneCount, 3);
   EXPECT_FALSE(boneBox->m_bVisible);
   EXPECT_TRUE(boneChild->m_bVisible);
