@@ -76,6 +76,15 @@ class SkeletalTest : public ::testing::Test {
     second.AddTriangle(0, 1, 2);
     second.AddBone("Bone02", 0).AddBone("Bone01", 1);
     b.AddGeomObject("Strip").AddMesh(first).AddMesh(second);
+    MeshBuilder twoSets(Fvf::kSkinnedTex1 + Fvf::Tex(1));
+    for (int i = 0; i < 3; ++i) {
+      Vertex v = Skinned(float(i), 0, 1, {1, 0, 0}, {0, 255, 255, 255});
+      v.tex[0] = {0.25f * float(i), 0.5f};
+      v.tex[1] = {0.75f, 0.125f * float(i)};
+      twoSets.AddVertex(v);
+    }
+    twoSets.AddTriangle(0, 1, 2).AddBone("Bone01", 0);
+    b.AddGeomObject("TwoSets").AddMesh(twoSets);
     ASSERT_TRUE(b.WriteFile("Skinned.SSS"));
     scene_ = std::make_unique<Scene>(device_.Get());
     LogMark mark;
@@ -153,6 +162,23 @@ TEST_F(SkeletalTest, APausedClockKeepsTheLastSkinning) {
   Advance();
   modifier_->Modify(strip_);
   ExpectNear(SkinnedPosition(strip_->m_Parts[0].get(), 1), D3DXVECTOR3(0, -2, 2));
+}
+
+TEST_F(SkeletalTest, AMeshWithTwoTextureSetsGetsThreeSetVertices) {
+  GeomObject* object = scene_->GetGeomObject("TwoSets");
+  ASSERT_NE(object, nullptr);
+  SkeletalAnimationModifierSSE skin(scene_.get());
+  Advance();
+  skin.Modify(object);
+  Mesh* mesh = object->m_Parts[0].get();
+  EXPECT_EQ(mesh->m_FVF, 0x312u);
+  EXPECT_EQ(mesh->m_nStride, 48u);
+  const float* v = static_cast<const float*>(mesh->m_pVertexBuffer->GetData(false)) + 12 * 2;  // vertex 2
+  EXPECT_FLOAT_EQ(v[0], 2.0f);
+  EXPECT_FLOAT_EQ(v[6], 0.5f);    // set 0
+  EXPECT_FLOAT_EQ(v[9], 0.25f);   // set 1
+  EXPECT_FLOAT_EQ(v[10], 0.0f);   // set 2 is empty
+  EXPECT_FLOAT_EQ(v[11], 0.0f);
 }
 
 }  // namespace

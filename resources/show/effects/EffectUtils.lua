@@ -1,4 +1,4 @@
--- Text pieces of the meta effects: vertex declaration registers, shader inputs and colour mixing,
+-- Text fragments of the meta effects: vertex declaration registers, shader inputs and colour mixing,
 -- chosen by the meta variables of a material.
 
 -- The texture coordinate set of a map channel, kept within what the vertex formats carry.
