@@ -38,6 +38,13 @@ int CD3DApplication::Run() {
     } else {
       OnIdle();
       CheckMonitorPower();
+      if (m_pAnalytics) {
+        const float since = float(m_pAppTimer->GetTime()) - m_fLastAnalyticsPing;
+        if (since > 300.0f) {
+          OnAnalyticsKeepAlive(since > 1800.0f);
+          m_fLastAnalyticsPing = float(m_pAppTimer->GetTime());
+        }
+      }
       if (m_bActive && m_bReady) {
         if (m_bRenderPending && FAILED(Render3DEnvironment())) {
           m_bActive = FALSE;
