@@ -131,6 +131,8 @@ class CD3DApplication {
   HRESULT Render3DEnvironment();
   HRESULT PresentFrame();
   HRESULT CopyToSecondaryMonitors();
+  // The part of a source image that fills a target of another aspect ratio, cut around the centre.
+  static RECT CropToAspect(UINT sourceWidth, UINT sourceHeight, UINT targetWidth, UINT targetHeight);
   HRESULT Cleanup3DEnvironment();
   void DrawFadeQuad(IDirect3DDevice9* device, const D3DXCOLOR& color, float width, float height);
 
