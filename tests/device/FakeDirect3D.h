@@ -40,6 +40,7 @@ struct CreateCall {
 class FakeDirect3D : public IDirect3D9 {
  public:
   explicit FakeDirect3D(IDirect3D9* real = nullptr) : m_pReal(real) {}
+  virtual ~FakeDirect3D() = default;
   QV_TEST_IUNKNOWN(IDirect3D9)
   STDMETHOD(RegisterSoftwareDevice)(void*) override { return E_NOTIMPL; }
   STDMETHOD_(UINT, GetAdapterCount)() override { return UINT(m_Adapters.size()); }

@@ -91,6 +91,22 @@ TEST(FrameLimiter, KeepsThePhaseOfThePeriodGrid) {
   EXPECT_TRUE(app.IsFrameDue());
 }
 
+TEST(SecondaryMonitors, TheSourceIsCutToTheTargetsAspectAroundItsCentre) {
+  const struct {
+    UINT W, H, w, h;
+    RECT expected;
+  } cases[] = {{1920, 1080, 1280, 1024, {285, 0, 1635, 1080}},
+               {1280, 1024, 1920, 1080, {0, 152, 1280, 872}},
+               {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}}};
+  for (const auto& c : cases) {
+    const RECT r = CD3DApplication::CropToAspect(c.W, c.H, c.w, c.h);
+    EXPECT_EQ(r.left, c.expected.left) << c.W << "x" << c.H << " to " << c.w << "x" << c.h;
+    EXPECT_EQ(r.top, c.expected.top);
+    EXPECT_EQ(r.right, c.expected.right);
+    EXPECT_EQ(r.bottom, c.expected.bottom);
+  }
+}
+
 class PowerTest : public ::testing::Test {
  protected:
   void SetUp() override {

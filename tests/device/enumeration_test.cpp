@@ -217,3 +217,68 @@ TEST_F(CreationChainTest, AntialiasingAndVerticalSyncShapeThePresentParameters) 
 }
 
 }  // namespace
+
+namespace {
+
+// Two monitors of one adapter group: the group device first, then one device with a swap chain for the
+// other monitor, whose picture is copied from the main one.
+class MultiMonitorTest : public CreationChainTest {
+ protected:
+  void SetUp() override {
+    CreationChainTest::SetUp();
+    FakeAdapter second;
+    second.deviceName = "\\\\.\\DISPLAY2";
+    second.modes = {Mode(800, 600, 60, D3DFMT_X8R8G8B8)};
+    fake_->m_Adapters.push_back(second);
+    ASSERT_EQ(app_->BuildDeviceList(), S_OK);
+    ASSERT_EQ(app_->m_nAdapterCount, 2u);
+    second_ = CreateWindowA("QvDeviceTestWindow", "second", WS_POPUP, 100, 0, 32, 24, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    app_->m_nMonitorCount = 2;
+    app_->m_Monitors[0] = {"a", "m", HMONITOR(1), {0, 0, kWidth, kHeight}, 0, window_, 60};
+    app_->m_Monitors[1] = {"b", "m", HMONITOR(2), {100, 0, 132, 24}, 1, second_, 60};
+    app_->m_bWindowed = TRUE;
+    app_->m_bMultiMonitor = TRUE;
+    app_->m_d3dCaps.NumberOfAdaptersInGroup = 2;
+  }
+  void ReleaseDeviceUsers() override {
+    for (unsigned i = 0; i < app_->m_nSwapChainCount; ++i) app_->m_SwapChains[i]->Release();
+    app_->m_nSwapChainCount = 0;
+    CreationChainTest::ReleaseDeviceUsers();
+    if (second_) DestroyWindow(second_);
+  }
+  HWND second_ = nullptr;
+};
+
+TEST_F(MultiMonitorTest, AFailedGroupDeviceGivesOneDeviceWithASwapChainPerOtherMonitor) {
+  fake_->m_Script = {D3DERR_NOTAVAILABLE};
+  ASSERT_EQ(app_->Initialize3DEnvironment(), S_OK);
+  ASSERT_EQ(fake_->m_Calls.size(), 2u);
+  EXPECT_TRUE(fake_->m_Calls[0].behavior & D3DCREATE_ADAPTERGROUP_DEVICE);
+  EXPECT_EQ(fake_->m_Calls[0].adapter, 0u);
+  EXPECT_FALSE(fake_->m_Calls[1].behavior & D3DCREATE_ADAPTERGROUP_DEVICE);
+  EXPECT_TRUE(fake_->m_Calls[1].params.Windowed);
+  EXPECT_EQ(app_->m_nSwapChainCount, 1u);
+  EXPECT_FALSE(app_->m_bVSync) << "no vertical sync across monitors";
+  EXPECT_NE(NewLog().find("ERROR: Failed to create multihead device D3DERR_NOTAVAILABLE\n"), std::string::npos);
+
+  // The main picture reaches the other monitor's swap chain.
+  app_->m_pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF8000, 1.0f, 0);
+  EXPECT_EQ(app_->CopyToSecondaryMonitors(), D3D_OK);
+  IDirect3DSurface9* other = nullptr;
+  ASSERT_EQ(app_->m_SwapChains[0]->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &other), D3D_OK);
+  D3DSURFACE_DESC desc;
+  other->GetDesc(&desc);
+  EXPECT_EQ(desc.Width, 1024u) << "the other adapter's current display mode";
+  other->Release();
+}
+
+TEST_F(MultiMonitorTest, WithoutSwapChainsTheDeviceIsMadeWithoutMultiHead) {
+  fake_->m_Script = {D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE, D3D_OK};
+  ASSERT_EQ(app_->Initialize3DEnvironment(), S_OK);
+  EXPECT_FALSE(app_->m_bMultiMonitor);
+  EXPECT_EQ(app_->m_nSwapChainCount, 0u);
+  EXPECT_NE(NewLog().find("       Trying to create device when multi head mode is disabled\n"), std::string::npos);
+}
+
+}  // namespace

@@ -117,6 +117,10 @@ class CD3DApplication {
   // m_hWallpaperParent, may set m_bLayeredWindow) and the desktop renderer used without one.
   virtual void FindWallpaperParent(bool /*useProgramManager*/) {}
   virtual HRESULT InitDesktopRenderer() { return E_NOTIMPL; }
+  // The analytics keep-alive of the run loop, called while m_pAnalytics is set and more than 300 s of
+  // m_pAppTimer passed since the last one: a screen view when more than 1800 s passed, else the
+  // "supportSession" event. The shell's client sends them.
+  virtual void OnAnalyticsKeepAlive(bool /*screenView*/) {}
 
   // --- device creation (windows, device, error messages) ---
   HRESULT Initialize3DEnvironment();
@@ -127,6 +131,8 @@ class CD3DApplication {
   HRESULT Render3DEnvironment();
   HRESULT PresentFrame();
   HRESULT CopyToSecondaryMonitors();
+  // The part of a source image that fills a target of another aspect ratio, cut around the centre.
+  static RECT CropToAspect(UINT sourceWidth, UINT sourceHeight, UINT targetWidth, UINT targetHeight);
   HRESULT Cleanup3DEnvironment();
   void DrawFadeQuad(IDirect3DDevice9* device, const D3DXCOLOR& color, float width, float height);
 
@@ -254,6 +260,10 @@ class CD3DApplication {
  private:
   HRESULT CreateMainWindow(HINSTANCE instance);
   HRESULT CreateDeviceWithFallbacks(UINT adapter, D3DDEVTYPE type, DWORD behavior);
+  HRESULT CreateSingleDeviceWithSwapChains(D3DDEVTYPE type, DWORD behavior, HRESULT groupResult);
+  HWND FirstWindowOfAdapter(int adapter) const;
+  UINT m_nGroupSize = 0;
+  RECT m_MultiDepthRect = {0, 0, 0, 0};
   void SaveCaptureFrame(int number);
   bool CaptureSegment(int frames, int pictureNumber);
 

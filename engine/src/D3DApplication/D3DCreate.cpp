@@ -276,6 +276,31 @@ HRESULT CD3DApplication::Initialize3DEnvironment() {
     }
   }
   m_pPresentParams = &m_d3dpp;
+  m_GroupPresentParams.reset();
+  m_nGroupSize = 0;
+  if (m_bMultiMonitor) {
+    behavior |= D3DCREATE_ADAPTERGROUP_DEVICE;
+    // One entry per adapter of the group, never more than the adapter records there are.
+    m_nGroupSize = std::min<UINT>(m_d3dCaps.NumberOfAdaptersInGroup, 10);
+    m_GroupPresentParams.reset(new D3DPRESENT_PARAMETERS[m_nGroupSize]);
+    for (UINT i = 0; i < m_nGroupSize; ++i) {
+      D3DPRESENT_PARAMETERS& entry = m_GroupPresentParams[i];
+      entry = m_d3dpp;
+      if (i == m_nSelectedMonitor) continue;
+      SelectAdapterMode(i);
+      if (HWND window = FirstWindowOfAdapter(int(i))) entry.hDeviceWindow = window;
+      if (i < m_nAdapterCount) {
+        const D3DDeviceInfo& other = m_Adapters[i].devices[m_Adapters[i].dwCurrentDevice];
+        const D3DModeInfo& otherMode = other.modes[other.dwCurrentMode];
+        entry.BackBufferWidth = otherMode.Width;
+        entry.BackBufferHeight = otherMode.Height;
+        entry.BackBufferFormat = otherMode.Format;
+      }
+    }
+    m_pPresentParams = m_GroupPresentParams.get();
+    adapterOrdinal = 0;  // the group's master
+    if (HWND focus = FirstWindowOfAdapter(0)) m_hWndFocus = focus;
+  }
 
   HRESULT hr = CreateDeviceWithFallbacks(adapterOrdinal, type, behavior);
   if (FAILED(hr)) return hr;
@@ -314,6 +339,43 @@ HRESULT CD3DApplication::Initialize3DEnvironment() {
   if (SUCCEEDED(m_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
     back->GetDesc(&m_d3dsdBackBuffer);
     back->Release();
+  }
+  if (m_bMultiMonitor) {
+    for (DWORD i = 0; i < m_nMonitorCount; ++i)
+      if (m_Monitors[i].nAdapterIndex == int(m_nSelectedMonitor)) {
+        m_MultiDepthRect = m_Monitors[i].rect;
+        break;
+      }
+    if (m_bUseDepthBuffer) {
+      IDirect3DSurface9* depth = nullptr;
+      HRESULT dr = m_pd3dDevice->CreateDepthStencilSurface(
+          UINT(m_MultiDepthRect.right - m_MultiDepthRect.left), UINT(m_MultiDepthRect.bottom - m_MultiDepthRect.top),
+          mode.DepthStencilFormat, m_d3dpp.MultiSampleType, m_d3dpp.MultiSampleQuality, TRUE, &depth, nullptr);
+      if (FAILED(dr)) {
+        g_Log.Print("ERROR: Failed to create depth stencil surface: %s\n", DXGetErrorStringA(dr));
+        ExitFatal();
+      }
+      m_pd3dDevice->SetDepthStencilSurface(depth);
+      depth->Release();
+    }
+    if (m_nSelectedMonitor != 0) {
+      IDirect3DSwapChain9* chain = nullptr;
+      HRESULT cr = m_pd3dDevice->GetSwapChain(m_nSwapChainCount > 0 ? 0 : m_nSelectedMonitor, &chain);
+      if (FAILED(cr)) {
+        g_Log.Print("ERROR: Failed to get main swap chain: %s\n", DXGetErrorStringA(cr));
+      } else {
+        IDirect3DSurface9* target = nullptr;
+        cr = chain->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &target);
+        if (FAILED(cr)) {
+          g_Log.Print("ERROR: Failed to get main swap chain back buffer: %s\n", DXGetErrorStringA(cr));
+        } else {
+          cr = m_pd3dDevice->SetRenderTarget(0, target);
+          if (FAILED(cr)) g_Log.Print("ERROR: Failed to set render target for main chain: %s\n", DXGetErrorStringA(cr));
+          target->Release();
+        }
+        chain->Release();
+      }
+    }
   }
   if (m_bWallpaper) {
     if (m_bDesktopChild) {
@@ -354,7 +416,14 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(UINT adapter, D3DDEVTYPE type
     return true;
   };
   if (lost(hr)) return hr;
+  behavior &= ~DWORD(D3DCREATE_ADAPTERGROUP_DEVICE);
   if (m_bMultiMonitor) {
+    hr = CreateSingleDeviceWithSwapChains(type, behavior, hr);
+    if (SUCCEEDED(hr) || lost(hr)) return hr;
+  }
+  if (m_bMultiMonitor) {
+    adapter = m_nSelectedMonitor;
+    m_hWndFocus = m_hWnd;
     g_Log.Print("ERROR: Failed to create device in multi head mode: %s\n", DXGetErrorStringA(hr));
     g_Log.Print("       Trying to create device when multi head mode is disabled\n");
     m_bMultiMonitor = FALSE;
@@ -392,6 +461,67 @@ HRESULT CD3DApplication::CreateDeviceWithFallbacks(UINT adapter, D3DDEVTYPE type
   }
   const D3DDISPLAYMODE small = {640, 480, 0, D3DFMT_R5G6B5};
   m_Adapters[m_nSelectedMonitor].devices[0].dwCurrentMode = FindModeIndex(m_nSelectedMonitor, small);
+  return hr;
+}
+
+HWND CD3DApplication::FirstWindowOfAdapter(int adapter) const {
+  for (DWORD i = 0; i < m_nMonitorCount; ++i)
+    if (m_Monitors[i].nAdapterIndex == adapter) return m_Monitors[i].hWnd;
+  return nullptr;
+}
+
+HRESULT CD3DApplication::CreateSingleDeviceWithSwapChains(D3DDEVTYPE type, DWORD behavior, HRESULT groupResult) {
+  g_Log.Print("ERROR: Failed to create multihead device %s\n", DXGetErrorStringA(groupResult));
+  m_bWindowed = TRUE;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  for (UINT i = 0; i < m_nGroupSize; ++i) {
+    D3DDISPLAYMODE mode;
+    if (FAILED(m_pD3D->GetAdapterDisplayMode(i, &mode))) continue;
+    D3DPRESENT_PARAMETERS& entry = m_GroupPresentParams[i];
+    if (entry.hDeviceWindow)
+      SetWindowPos(entry.hDeviceWindow, nullptr, 0, 0, int(mode.Width), int(mode.Height),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+    entry.Windowed = TRUE;
+    entry.BackBufferWidth = mode.Width;
+    entry.BackBufferHeight = mode.Height;
+    entry.BackBufferFormat = mode.Format;
+    entry.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+  }
+  m_d3dpp.Windowed = TRUE;
+  m_d3dpp.BackBufferWidth = UINT(m_rcWindowClient.right - m_rcWindowClient.left);
+  m_d3dpp.BackBufferHeight = UINT(m_rcWindowClient.bottom - m_rcWindowClient.top);
+  m_d3dpp.BackBufferFormat = m_Adapters[m_nSelectedMonitor].d3ddmDesktop.Format;
+  m_d3dpp.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+  m_d3dpp.MultiSampleType = D3DMULTISAMPLE_NONE;
+  m_d3dpp.MultiSampleQuality = 0;
+  m_d3dpp.EnableAutoDepthStencil = m_bUseDepthBuffer;
+  m_pPresentParams = &m_d3dpp;
+  m_hWndFocus = m_hWnd;
+  HRESULT hr = m_pD3D->CreateDevice(m_nSelectedMonitor, type, m_hWndFocus, behavior | D3DCREATE_FPU_PRESERVE, &m_d3dpp,
+                                    &m_pd3dDevice);
+  if (FAILED(hr)) return hr;
+  m_nSwapChainCount = 0;
+  for (UINT i = 0; i < m_nGroupSize && m_nSwapChainCount < 10; ++i) {
+    if (i == m_nSelectedMonitor) continue;
+    hr = m_pd3dDevice->CreateAdditionalSwapChain(&m_GroupPresentParams[i], &m_SwapChains[m_nSwapChainCount]);
+    if (FAILED(hr)) {
+      g_Log.Print("ERROR: Failed to create additional swap chain\n");
+      for (unsigned c = 0; c < m_nSwapChainCount; ++c) {
+        m_SwapChains[c]->Release();
+        m_SwapChains[c] = nullptr;
+      }
+      m_nSwapChainCount = 0;
+      // The single device stays for the next step, which makes its own.
+      m_pd3dDevice->Release();
+      m_pd3dDevice = nullptr;
+      return hr;
+    }
+    ++m_nSwapChainCount;
+  }
   return hr;
 }
 

@@ -38,6 +38,13 @@ int CD3DApplication::Run() {
     } else {
       OnIdle();
       CheckMonitorPower();
+      if (m_pAnalytics) {
+        const float since = float(m_pAppTimer->GetTime()) - m_fLastAnalyticsPing;
+        if (since > 300.0f) {
+          OnAnalyticsKeepAlive(since > 1800.0f);
+          m_fLastAnalyticsPing = float(m_pAppTimer->GetTime());
+        }
+      }
       if (m_bActive && m_bReady) {
         if (m_bRenderPending && FAILED(Render3DEnvironment())) {
           m_bActive = FALSE;
@@ -165,6 +172,18 @@ HRESULT CD3DApplication::PresentFrame() {
   return S_OK;
 }
 
+RECT CD3DApplication::CropToAspect(UINT sourceWidth, UINT sourceHeight, UINT targetWidth, UINT targetHeight) {
+  const float W = float(sourceWidth), H = float(sourceHeight), w = float(targetWidth), h = float(targetHeight);
+  const float xw = H * w / h;
+  if (W > xw) {
+    const int L = int((W - xw) * 0.5f);
+    return RECT{L, 0, int(L + xw), LONG(H)};
+  }
+  const float yh = W / w * h;
+  const int T = int((H - yh) * 0.5f);
+  return RECT{0, T, LONG(W), int(T + yh)};
+}
+
 HRESULT CD3DApplication::CopyToSecondaryMonitors() {
   HRESULT hr = S_OK;
   IDirect3DSwapChain9* mainChain = nullptr;
@@ -182,7 +201,6 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors() {
   }
   D3DSURFACE_DESC sd;
   source->GetDesc(&sd);
-  const float W = float(sd.Width), H = float(sd.Height);
   const UINT targets = m_nSwapChainCount > 0 ? m_pD3D->GetAdapterCount() : m_d3dCaps.NumberOfAdaptersInGroup;
   unsigned nextChain = 0;
   for (UINT i = 0; i < targets; ++i) {
@@ -209,17 +227,7 @@ HRESULT CD3DApplication::CopyToSecondaryMonitors() {
     } else {
       D3DSURFACE_DESC td;
       target->GetDesc(&td);
-      const float w = float(td.Width), h = float(td.Height);
-      RECT r;
-      const float xw = H * w / h;
-      if (W > xw) {
-        const int L = int((W - xw) * 0.5f);
-        r = {L, 0, int(L + xw), LONG(H)};
-      } else {
-        const float yh = W / w * h;
-        const int T = int((H - yh) * 0.5f);
-        r = {0, T, LONG(W), int(T + yh)};
-      }
+      const RECT r = CropToAspect(sd.Width, sd.Height, td.Width, td.Height);
       const D3DTEXTUREFILTERTYPE filter =
           (m_d3dCaps.StretchRectFilterCaps & (D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFLINEAR)) ? D3DTEXF_LINEAR
                                                                                                        : D3DTEXF_POINT;
