@@ -14,6 +14,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
+#include "Engine/Material.h"
 #include "Engine/Mesh.h"
 #include "Engine/Noise.h"
 #include "SceneAuthoring/MeshBuilder.h"
@@ -312,6 +313,29 @@ TEST(MeshTangents, MirroredTexturesSplitVerticesWithoutDisturbingSharedCopies) {
   // The copy keeps its own vertex order, matching the buffers it still draws from.
   EXPECT_EQ(*copy->m_pVertexData, copyBytes);
   EXPECT_EQ(copy->GetVertexCount(), 6u);
+}
+
+TEST(MeshTangents, TheBumpMapsChannelChoosesTheTextureSet) {
+  // The first set is constant (no usable tangents), the second runs along +y.
+  SA::MeshBuilder builder = SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1, SA::Fvf::kPositionNormalTex2);
+  for (SA::Vertex& v : builder.Vertices()) {
+    v.tex[0] = {0.5f, 0.5f};
+    v.tex[1] = {v.position.y, v.position.x};
+  }
+  struct Case {
+    int channel;
+    float tangentY;
+  };
+  for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+    Mesh mesh(MeshRecord(builder), nullptr, nullptr, 0, false);
+    Material bumpy;
+    bumpy.m_Effect.m_BumpMap.m_nTexCoordChannel = uint16_t(c.channel);
+    mesh.SetMaterial(&bumpy);
+    mesh.BuildTangentFrame();
+    const float* r = static_cast<const float*>(mesh.m_pTangentBuffer->GetData(false));
+    EXPECT_NEAR(fabsf(r[1]), c.tangentY, 1e-5f) << "channel " << c.channel;
+    mesh.SetMaterial(nullptr);
+  }
 }
 
 class GeomObjectAnimation : public FixedClockTest {
