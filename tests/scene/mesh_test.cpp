@@ -17,6 +17,7 @@
 #include "Engine/Material.h"
 #include "Engine/Mesh.h"
 #include "Engine/Noise.h"
+#include "Engine/Scene.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
 #include "SceneTestUtil.h"
@@ -448,6 +449,26 @@ TEST(GeomObjects, ClonesShareOrCopyMeshesAndFollowTheirNewParent) {
   std::unique_ptr<Object> leafClone(copied->GetChildren()[0]);
   EXPECT_EQ(leafClone->GetName(), "Leaf_b");
   EXPECT_EQ(source->GetChildren().size(), 1u);
+}
+
+TEST(GeomObjects, ClonesWithTheirOwnMaterialsReuseOnesTheSceneAlreadyHas) {
+  Scene scene(nullptr);
+  Material* stone = new Material();
+  stone->SetName("Stone");
+  scene.AddMaterial(stone);
+  Material* existing = new Material();
+  existing->SetName("Stone_b");
+  scene.AddMaterial(existing);
+  GeomObject* source = MakeObject("Rock", {SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1).SetMaterial("Stone")}).release();
+  scene.AddObject(source);
+  GeomObject* first = source->Clone("_a", &scene, nullptr, true, false, true, false);
+  ASSERT_NE(first->m_Parts[0]->GetMaterial(), nullptr);
+  EXPECT_EQ(first->m_Parts[0]->GetMaterial()->GetName(), "Stone_a");
+  EXPECT_EQ(scene.FindMaterial("Stone_a"), first->m_Parts[0]->GetMaterial());
+  EXPECT_EQ(scene.GetObject("Rock_a"), first);
+  GeomObject* second = source->Clone("_b", &scene, nullptr, true, false, true, false);
+  EXPECT_EQ(second->m_Parts[0]->GetMaterial(), existing);
+  EXPECT_EQ(source->m_Parts[0]->GetMaterial()->GetName(), "Stone");  // the source keeps its own
 }
 
 TEST(BendModifiers, BendAlongACircleOnOneSideOnly) {
