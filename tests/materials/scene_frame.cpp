@@ -19,7 +19,7 @@
 #include "Engine/Light.h"
 #include "Engine/Log.h"
 #include "Engine/Scene.h"
-#include "Engine/SkeletalAnimation.h"
+#include "Engine/SkeletalAnimationModifier.h"
 #include "Engine/Storage.h"
 #include "Engine/Timer.h"
 #include "SceneAuthoring/Images.h"

@@ -9,7 +9,7 @@
 #include "Engine/GeomObject.h"
 #include "Engine/Mesh.h"
 #include "Engine/Scene.h"
-#include "Engine/SkeletalAnimation.h"
+#include "Engine/SkeletalAnimationModifier.h"
 #include "Engine/Storage.h"
 #include "Engine/Timer.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -125,11 +125,12 @@ TEST_F(SkeletalTest, BindingReportsAndHidesBones) {
   EXPECT_NE(bindLog_.find("Error: can't find bone object NoSuchBone\n"), std::string::npos);
   EXPECT_FALSE(scene_->GetGeomObject("Bone01")->m_bVisible);
   ASSERT_EQ(modifier_->GetSkinnedMeshes().size(), 2u);
-  EXPECT_EQ(modifier_->GetSkinnedMeshes()[0].boneCount, 2);
-  const SkinVertexRecord& r = modifier_->GetSkinnedMeshes()[0].records[3];
-  EXPECT_NEAR(r.weights[3], 0.4f, 1e-6);
-  EXPECT_EQ(r.influences, 4);
-  EXPECT_EQ(modifier_->GetSkinnedMeshes()[0].records[4].influences, 0);
+  const SkinnedMeshData& first = modifier_->GetSkinnedMeshes()[0];
+  EXPECT_EQ(first.m_nBoneCount, 2);
+  const SkinVertexRecord* records = reinterpret_cast<const SkinVertexRecord*>(first.m_Records.data());
+  EXPECT_NEAR(records[3].m_Weights[3], 0.4f, 1e-6);
+  EXPECT_EQ(records[3].m_nInfluences, 4);
+  EXPECT_EQ(records[4].m_nInfluences, 0);
   EXPECT_EQ(modifier_->GetName(), "SkeletalAnimationModifierSSE");
 }
 
