@@ -154,4 +154,5 @@ class GeomObject : public Object, public CObjectInformation, public RenderQueueO
   void CullLights(std::vector<Light*>& switchedOff);
   void RestoreLights(const std::vector<Light*>& switchedOff);
   void ApplyRenderStateOverrides();
+  void DrawDebugMarkers(unsigned part);
 };

@@ -89,6 +89,9 @@ class Mesh : public RefCounter {
   bool IntersectRay(D3DXVECTOR3* point, uint32_t* triangle, const D3DXVECTOR3& origin,
                     const D3DXVECTOR3& direction, const D3DXMATRIX& world);
 
+  // A white wireframe of the mesh and its normals (red), tangents (green) and binormals (blue) on the
+  // debug overlay, under the owner's world matrix.
+  void DrawDebugVectors();
   // Tangent frame: splits vertices where tangents must not be shared and builds the tangent stream.
   void BuildTangentFrame();
 

@@ -144,6 +144,8 @@ class Object {
   // Evaluates the matrix animation into the local matrix.
   void EvaluateAnimation();
   void TurnBillboard();
+  // Axis lines, the name and the recorded trajectory on the debug overlay.
+  void DrawDebugMarkers();
 
  private:
   std::vector<ObjectModifier*> m_PendingRemovals;

@@ -1,6 +1,6 @@
 // What the scene nodes (objects, geometry, meshes) ask of materials, lights and the scene that holds
 // them. The node code reaches those classes only through these calls, so that it stays independent of
-// how materials choose and apply their effects.
+// how materials choose and apply their effects and of how the scene keeps its objects.
 #pragma once
 
 #include <d3d9.h>

@@ -11,6 +11,7 @@
 
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/SceneDebugDraw.h"
 #include "Engine/SceneServices.h"
 #include "Scene.pb.h"
 
@@ -285,9 +286,29 @@ void GeomObject::RestoreLights(const std::vector<Light*>& switchedOff) {
   }
 }
 
+void GeomObject::DrawDebugMarkers(unsigned part) {
+  static const float kWhite[4] = {1, 1, 1, 1};
+  if ((m_nDebugDrawFlags & kDebugVectors) && part < m_Parts.size()) m_Parts[part]->DrawDebugVectors();
+  if (m_nDebugDrawFlags & kDebugAxes) SceneDebugDraw::DrawAxes(m_WorldMatrix, 30);
+  if (part == 0 && (m_nDebugDrawFlags & (kDebugName | kDebugNameAtEdge)))
+    SceneDebugDraw::DrawName(m_Name, *GetPosition(), (m_nDebugDrawFlags & kDebugName) != 0,
+                             (m_nDebugDrawFlags & kDebugNameAtEdge) != 0);
+  if ((m_nDebugDrawFlags & kDebugBox) && !m_Parts.empty())
+    SceneDebugDraw::DrawBox(m_vLocalMin, m_vLocalMax, m_WorldMatrix, kWhite);
+}
+
 void GeomObject::RenderMesh(IDirect3DDevice9* device, unsigned part, int) {
-  if (part >= m_Parts.size() || !m_bVisible || (m_bOctreeCulled && m_bOctreeCullable)) return;
   DeviceStateCache* cache = DeviceStateCache::Instance();
+  if (m_Parts.empty() || !m_bVisible || (m_bOctreeCulled && m_bOctreeCullable) || part >= m_Parts.size()) {
+    // Not drawn, but its debug markers still are.
+    if (m_nDebugDrawFlags != 0) {
+      cache->PushStates();
+      cache->SetTransform(D3DTS_WORLDMATRIX(0), m_WorldMatrix);
+      DrawDebugMarkers(part);
+      cache->PopStates();
+    }
+    return;
+  }
   s_pObjectBeingDrawn = this;
   SceneServices::SetObjectBeingDrawn(this);
   cache->SetTransform(D3DTS_WORLDMATRIX(0), m_WorldMatrix);
@@ -302,6 +323,7 @@ void GeomObject::RenderMesh(IDirect3DDevice9* device, unsigned part, int) {
   std::vector<Light*> switchedOff;
   CullLights(switchedOff);
   mesh->Render(device);
+  if (m_nDebugDrawFlags != 0) DrawDebugMarkers(part);
   RestoreLights(switchedOff);
   cache->PopStates();
 }
@@ -411,8 +433,10 @@ bool GeomObject::Pick(unsigned x, unsigned y, float* distance) {
   D3DXVec3TransformCoord(&far_, &screen, &inverseViewProjection);
   const D3DXVECTOR3 zero(0, 0, 0);
   D3DXVec3TransformCoord(&eye, &zero, &inverseView);
-  // The ray runs from the eye towards the far point.
-  const D3DXVECTOR3 direction = far_ - eye;
+  // Depth 2 lies past the far plane, which a perspective projection carries behind the eye: the ray into
+  // the picture runs from the far point's side through the eye, along E - F.
+  const D3DXVECTOR3 direction = eye - far_;
+  const D3DXVECTOR3 towardsFar = far_ - eye;
   for (const RefPtr<Mesh>& mesh : m_Parts) {
     if (mesh->m_bCullTest && !mesh->m_bInFrustum) continue;
     D3DXVECTOR3 hit;
@@ -420,7 +444,7 @@ bool GeomObject::Pick(unsigned x, unsigned y, float* distance) {
     if (distance) {
       const D3DXVECTOR3 offset = hit - eye;
       *distance = D3DXVec3Length(&offset);
-      if (D3DXVec3Dot(&offset, &direction) >= 0) *distance = -*distance;
+      if (D3DXVec3Dot(&offset, &towardsFar) >= 0) *distance = -*distance;
     }
     return true;
   }

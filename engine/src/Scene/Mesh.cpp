@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Engine/Camera.h"
+#include "Engine/DebugInfo.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
@@ -528,4 +529,62 @@ bool Mesh::IntersectRay(D3DXVECTOR3* point, uint32_t* triangle, const D3DXVECTOR
     }
   }
   return found;
+}
+
+void Mesh::DrawDebugVectors() {
+  DeviceStateCache* cache = DeviceStateCache::Instance();
+  IDirect3DDevice9* device = cache->m_pDevice;
+  if (!m_pVertexBuffer || !m_pIndexBuffer) return;
+  cache->PushStates();
+  m_pIndexBuffer->Prepare();
+  m_pVertexBuffer->Prepare();
+  if (device && m_pIndexBuffer->m_pBuffer && m_pVertexBuffer->m_pBuffer && m_nTriangles > 0) {
+    device->SetIndices(m_pIndexBuffer->m_pBuffer);
+    device->SetStreamSource(0, m_pVertexBuffer->m_pBuffer, 0, m_nStride);
+    device->SetFVF(m_FVF);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    cache->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    cache->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    cache->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    cache->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    cache->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    const UINT elementSize = m_pVertexBuffer->m_nElementSize ? m_pVertexBuffer->m_nElementSize : m_nStride;
+    const UINT startIndex =
+        m_pIndexBuffer->m_nElementSize ? m_pIndexBuffer->m_nOffset / m_pIndexBuffer->m_nElementSize : 0;
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(m_pVertexBuffer->m_nOffset / elementSize), 0, m_nVertices,
+                                 startIndex, m_nTriangles);
+  }
+  static const float kRed[4] = {1, 0, 0, 1}, kGreen[4] = {0, 1, 0, 1}, kBlue[4] = {0, 0, 1, 1};
+  const D3DXMATRIX& world = m_pOwner ? m_pOwner->m_WorldMatrix : kIdentity;
+  D3DXMATRIX normalMatrix;
+  if (D3DXMatrixInverse(&normalMatrix, nullptr, &world)) D3DXMatrixTranspose(&normalMatrix, &normalMatrix);
+  const float length = g_fDebugVectorsLength;
+  const MeshVertexLayout layout = GetMeshVertexLayout(m_FVF);
+  const uint8_t* vertices = static_cast<const uint8_t*>(m_pVertexBuffer->GetData(false));
+  const size_t count = m_nStride ? std::min(size_t(m_nVertices), size_t(m_pVertexBuffer->GetSize() / m_nStride)) : 0;
+  const float* tangents = m_pTangentBuffer ? static_cast<const float*>(m_pTangentBuffer->GetData(false)) : nullptr;
+  const size_t tangentCount = m_pTangentBuffer ? m_pTangentBuffer->GetSize() / 32 : 0;
+  CDebugInfo* debug = CDebugInfo::Instance();
+  for (size_t i = 0; i < count; ++i) {
+    D3DXVECTOR3 p = Position(vertices, uint32_t(i)), worldPoint, n, v;
+    D3DXVec3TransformCoord(&worldPoint, &p, &world);
+    if (layout.m_nNormal >= 0) {
+      memcpy(&v, vertices + i * m_nStride + layout.m_nNormal, 12);
+      D3DXVec3TransformNormal(&n, &v, &normalMatrix);
+      debug->AddLine(worldPoint, worldPoint + n * length, kRed);
+    }
+    if (tangents && i < tangentCount) {
+      const D3DXVECTOR3 t(tangents + i * 8), b(tangents + i * 8 + 4);
+      D3DXVec3TransformNormal(&v, &t, &normalMatrix);
+      debug->AddLine(worldPoint, worldPoint + v * length, kGreen);
+      D3DXVec3TransformNormal(&v, &b, &normalMatrix);
+      debug->AddLine(worldPoint, worldPoint + v * length, kBlue);
+    }
+  }
+  cache->PopStates();
 }

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "Engine/Camera.h"
+#include "Engine/DebugInfo.h"
+#include "Engine/SceneDebugDraw.h"
 #include "Engine/ScenePackFile.h"
 #include "Scene.pb.h"
 
@@ -128,6 +130,7 @@ void Object::LoadProperties(const ScenePack::ObjectProperties& record) {
 }
 
 void Object::Update() {
+  if (m_bShowDebugInfo) DrawDebugMarkers();
   // Modifiers removed during the pass stay listed until it ends, so the walk never skips one.
   m_bModifying = true;
   for (size_t i = 0; i < m_Modifiers.size(); ++i) m_Modifiers[i]->Modify(this);
@@ -184,6 +187,25 @@ void Object::EvaluateAnimation() {
   const float span = times[f + 1] - times[f];
   const float w = span > 0 ? (s - times[f]) / span : 0;
   for (int i = 0; i < 16; ++i) m_LocalMatrix[i] = frames[f][i] * (1 - w) + frames[f + 1][i] * w;
+}
+
+void Object::DrawDebugMarkers() {
+  SceneDebugDraw::DrawAxes(m_WorldMatrix, 10);
+  SceneDebugDraw::DrawName(m_Name, *reinterpret_cast<const D3DXVECTOR3*>(&m_WorldMatrix._41), true, true);
+  // The trajectory: every recorded frame under the parent's transform.
+  const std::vector<D3DXMATRIX>& frames = *m_MatrixFrames;
+  if (frames.size() < 2) return;
+  static const float kTrail[4] = {1, 1, 1, 0.5f};
+  D3DXMATRIX parent;
+  D3DXMatrixIdentity(&parent);
+  if (m_pParent) parent = m_pParent->m_WorldMatrix;
+  D3DXVECTOR3 from(m_WorldMatrix._41, m_WorldMatrix._42, m_WorldMatrix._43);
+  for (const D3DXMATRIX& frame : frames) {
+    const D3DXMATRIX world = frame * parent;
+    const D3DXVECTOR3 to(world._41, world._42, world._43);
+    CDebugInfo::Instance()->AddLine(from, to, kTrail);
+    from = to;
+  }
 }
 
 const D3DXVECTOR3* Object::GetPosition() { return reinterpret_cast<const D3DXVECTOR3*>(&m_WorldMatrix._41); }

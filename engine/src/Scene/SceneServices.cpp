@@ -4,9 +4,19 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Light.h"
 #include "Engine/Material.h"
+#include "Engine/MaterialMapID.h"
 #include "Engine/Scene.h"
 
 namespace SceneServices {
+
+namespace {
+
+bool Present(Material* material, int slot) {
+  const std::vector<MapBinding>& bindings = material->m_Effect.m_MapBindings;
+  return size_t(slot) < bindings.size() && bindings[size_t(slot)].m_bPresent;
+}
+
+}  // namespace
 
 Material* FindMaterial(Scene* scene, const std::string& name) { return scene ? scene->FindMaterial(name) : nullptr; }
 
@@ -26,14 +36,13 @@ Material* CopyMaterialIntoScene(Scene* scene, Material* source, const std::strin
 std::string GetMaterialName(Material* material) { return material ? material->GetName() : std::string(); }
 
 bool UsesAlphaMap(Material* material) {
-  if (!material) return false;
-  const auto& bindings = material->m_Effect.m_MapBindings;
-  return bindings[MaterialMapID_Alpha].m_bPresent || bindings[MaterialMapID_DiffuseAlpha].m_bPresent;
+  return material && (Present(material, MaterialMapID_Alpha) || Present(material, MaterialMapID_DiffuseAlpha));
 }
 
 void UseFirstTexCoordsForLightMap(Material* material) {
-  if (material && material->m_Effect.m_MapBindings[MaterialMapID_Light].m_bPresent)
-    material->m_Effect.m_LightMap.m_nTexCoordChannel = 0;
+  if (!material || !Present(material, MaterialMapID_Light)) return;
+  material->m_Effect.m_LightMap.m_nTexCoordChannel = 0;
+  material->m_Effect.m_LightMap.m_bChanged = true;
 }
 
 int GetBumpMapChannel(Material* material) { return material ? material->m_Effect.m_BumpMap.m_nTexCoordChannel : 0; }

@@ -1,0 +1,181 @@
+// Drawing a geometry object's part on the recording fake device: the render-state overrides around the
+// draw, excluded and out-of-range lights switched off for it and back on after, and culled parts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../device/FakeDevice.h"
+#include "Engine/Camera.h"
+#include "Engine/DebugInfo.h"
+#include "Engine/DeviceStateCache.h"
+#include "Engine/GeomObject.h"
+#include "Engine/Light.h"
+#include "Engine/Material.h"
+#include "Scene.pb.h"
+#include "SceneAuthoring/MeshBuilder.h"
+#include "SceneAuthoring/SceneBuilder.h"
+
+namespace {
+
+namespace SA = SceneAuthoring;
+
+// Keeps what the device held at each draw.
+class DrawingDevice : public FakeDevice {
+ public:
+  struct Draw {
+    WINBOOL lights[8];
+    DWORD alphaBlend, cullMode, zWrite;
+  };
+  STDMETHOD(DrawIndexedPrimitive)(D3DPRIMITIVETYPE, INT, UINT, UINT vertices, UINT, UINT triangles) override {
+    Record("DrawIndexedPrimitive %u %u", vertices, triangles);
+    Draw d;
+    memcpy(d.lights, m_LightEnabled, sizeof d.lights);
+    d.alphaBlend = m_RenderStates[D3DRS_ALPHABLENDENABLE];
+    d.cullMode = m_RenderStates[D3DRS_CULLMODE];
+    d.zWrite = m_RenderStates[D3DRS_ZWRITEENABLE];
+    draws.push_back(d);
+    return D3D_OK;
+  }
+  std::vector<Draw> draws;
+};
+
+class GeomRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cache = DeviceStateCache::Instance();
+    cache->ResetToDefaults(&device);
+    camera.reset(new Camera("Cam"));
+    camera->m_WorldMatrix._43 = 50;  // looking down at the origin
+    camera->Apply();
+
+    SA::GeomObjectBuilder builder("Box");
+    builder.AddMesh(SA::MeshBuilder::Box({-1, -1, -1}, {1, 1, 1}));
+    ScenePack::GeomObject record;
+    builder.WriteTo(&record);
+    box.reset(new GeomObject(record, nullptr));
+    box->m_Parts[0]->m_bUseMaterial = false;  // one pass with the states as they are
+
+    for (auto& light : {&nearLight, &farLight}) {
+      light->reset(new Light(light == &nearLight ? "Near" : "Far"));
+      (*light)->m_bEnabled = true;
+      (*light)->m_fFileRange = 10;
+      lights.AddLight(light->get());
+    }
+    nearLight->m_LocalMatrix._43 = 5;
+    farLight->m_LocalMatrix._41 = 1000;
+    const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    nearLight->UpdateTransform(identity);
+    farLight->UpdateTransform(identity);
+    lights.ApplyToDevice();
+    device.ClearCalls();
+  }
+  void TearDown() override {
+    EXPECT_EQ(cache->GetLevel(), 0);
+    box.reset();
+    nearLight.reset();
+    farLight.reset();
+    cache->m_pLightOwner = nullptr;
+    cache->ResetToDefaults(nullptr);
+  }
+
+  DrawingDevice device;
+  DeviceStateCache* cache = nullptr;
+  std::unique_ptr<Camera> camera;
+  std::unique_ptr<GeomObject> box;
+  LightList lights;
+  std::unique_ptr<Light> nearLight, farLight;
+};
+
+TEST_F(GeomRenderTest, OverridesHoldDuringTheDrawAndArePutBackAfter) {
+  ASSERT_TRUE(device.m_LightEnabled[0] && device.m_LightEnabled[1]);
+  box->m_AlphaBlend.Set(7);
+  box->m_ExtraRenderStates[D3DRS_CULLMODE] = D3DCULL_NONE;
+  box->m_bZWrite = 0;
+  box->RenderMesh(&device, 0);
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_EQ(device.draws[0].alphaBlend, DWORD(TRUE));
+  EXPECT_EQ(device.draws[0].cullMode, DWORD(D3DCULL_NONE));
+  EXPECT_EQ(device.draws[0].zWrite, 0u);
+  EXPECT_EQ(device.m_RenderStates[D3DRS_ALPHABLENDENABLE], DWORD(FALSE));
+  EXPECT_EQ(device.m_RenderStates[D3DRS_CULLMODE], DWORD(D3DCULL_CCW));
+  EXPECT_EQ(device.m_RenderStates[D3DRS_ZWRITEENABLE], DWORD(TRUE));
+  // Both lights stay on: the material does not draw through its ambient effect.
+  EXPECT_TRUE(device.draws[0].lights[0] && device.draws[0].lights[1]);
+  EXPECT_EQ(GeomObject::s_pObjectBeingDrawn, box.get());
+}
+
+TEST_F(GeomRenderTest, ExcludedAndOutOfRangeLightsAreOffOnlyForTheDraw) {
+  box->m_ExcludedLights.push_back(nearLight.get());
+  box->m_bHasExcludedLights = true;
+  box->RenderMesh(&device, 0);
+  ASSERT_EQ(device.draws.size(), 1u);
+  EXPECT_FALSE(device.draws[0].lights[0]);
+  EXPECT_TRUE(device.draws[0].lights[1]);
+  EXPECT_TRUE(device.m_LightEnabled[0]);
+  EXPECT_EQ(cache->m_nEnabledLights, 2);
+
+  // With a material in its ambient-effect mode the far light, whose range misses the box, goes too.
+  box->m_bHasExcludedLights = false;
+  box->m_Parts[0]->m_pMaterial->m_Effect.m_bOmni = true;
+  box->RenderMesh(&device, 0);
+  ASSERT_EQ(device.draws.size(), 2u);
+  EXPECT_TRUE(device.draws[1].lights[0]);
+  EXPECT_FALSE(device.draws[1].lights[1]);
+  EXPECT_TRUE(device.m_LightEnabled[1]);
+  box->m_bLightCulling = false;
+  box->RenderMesh(&device, 0);
+  EXPECT_TRUE(device.draws[2].lights[1]);
+}
+
+TEST_F(GeomRenderTest, HiddenCulledAndOutOfViewPartsAreNotDrawn) {
+  box->m_bVisible = false;
+  box->RenderMesh(&device, 0);
+  box->m_bVisible = true;
+  box->m_bOctreeCulled = true;
+  box->RenderMesh(&device, 0);
+  box->m_bOctreeCullable = false;  // moved by the director: the octree's answer no longer counts
+  box->RenderMesh(&device, 0);
+  EXPECT_EQ(device.draws.size(), 1u);
+  box->m_WorldMatrix._41 = 5000;
+  box->RenderMesh(&device, 0);
+  box->RenderMesh(&device, 7);  // no such part
+  EXPECT_EQ(device.draws.size(), 1u);
+  // The render-queue part sets its blend states and draws through its owner.
+  box->m_WorldMatrix._41 = 0;
+  RenderQueueObjectPart* part = box->GetPart(0);
+  part->UpdateSortKey();
+  EXPECT_NEAR(part->m_fSortKey, 50, 1e-4f);
+  EXPECT_GE(part->m_nRenderOrder, 100000);
+  part->Render();
+  EXPECT_EQ(device.draws.size(), 2u);
+  EXPECT_EQ(device.draws[1].alphaBlend, DWORD(FALSE));
+}
+
+TEST_F(GeomRenderTest, DebugMarkersGoToTheOverlayEvenForObjectsNotDrawn) {
+  CDebugInfo* debug = CDebugInfo::Instance();
+  debug->Clear();
+  box->m_nDebugDrawFlags = GeomObject::kDebugAxes | GeomObject::kDebugBox;
+  box->RenderMesh(&device, 0);
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 12)));
+  // The box's edges run between its world-space corners.
+  for (const CDebugInfo::Vertex& v : debug->m_LineVertices)
+    if (v.color == 0xFFFFFFFF) {
+      EXPECT_EQ(fabsf(v.x), 1.0f);
+    }
+  debug->Clear();
+  box->m_bVisible = false;
+  box->RenderMesh(&device, 0);
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 12)));
+  EXPECT_EQ(device.draws.size(), 1u);
+  // A plain object's markers: three axes and its recorded trajectory.
+  debug->Clear();
+  std::unique_ptr<Object> node(new Object("Node"));
+  node->m_MatrixFrames->resize(3);
+  node->SetShowDebugInfo(true);
+  node->Update();
+  EXPECT_EQ(debug->m_LineVertices.size(), size_t(2 * (3 + 3)));
+  debug->Clear();
+}
+
+}  // namespace
