@@ -14,8 +14,10 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
+#include "Engine/Material.h"
 #include "Engine/Mesh.h"
 #include "Engine/Noise.h"
+#include "Engine/Scene.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
 #include "SceneTestUtil.h"
@@ -314,6 +316,29 @@ TEST(MeshTangents, MirroredTexturesSplitVerticesWithoutDisturbingSharedCopies) {
   EXPECT_EQ(copy->GetVertexCount(), 6u);
 }
 
+TEST(MeshTangents, TheBumpMapsChannelChoosesTheTextureSet) {
+  // The first set is constant (no usable tangents), the second runs along +y.
+  SA::MeshBuilder builder = SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1, SA::Fvf::kPositionNormalTex2);
+  for (SA::Vertex& v : builder.Vertices()) {
+    v.tex[0] = {0.5f, 0.5f};
+    v.tex[1] = {v.position.y, v.position.x};
+  }
+  struct Case {
+    int channel;
+    float tangentY;
+  };
+  for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+    Mesh mesh(MeshRecord(builder), nullptr, nullptr, 0, false);
+    Material bumpy;
+    bumpy.m_Effect.m_BumpMap.m_nTexCoordChannel = uint16_t(c.channel);
+    mesh.SetMaterial(&bumpy);
+    mesh.BuildTangentFrame();
+    const float* r = static_cast<const float*>(mesh.m_pTangentBuffer->GetData(false));
+    EXPECT_NEAR(fabsf(r[1]), c.tangentY, 1e-5f) << "channel " << c.channel;
+    mesh.SetMaterial(nullptr);
+  }
+}
+
 class GeomObjectAnimation : public FixedClockTest {
  protected:
   // Key shapes at 0, 100 and 200 ms lifting a quad to z = 0, 1 and 3.
@@ -424,6 +449,26 @@ TEST(GeomObjects, ClonesShareOrCopyMeshesAndFollowTheirNewParent) {
   std::unique_ptr<Object> leafClone(copied->GetChildren()[0]);
   EXPECT_EQ(leafClone->GetName(), "Leaf_b");
   EXPECT_EQ(source->GetChildren().size(), 1u);
+}
+
+TEST(GeomObjects, ClonesWithTheirOwnMaterialsReuseOnesTheSceneAlreadyHas) {
+  Scene scene(nullptr);
+  Material* stone = new Material();
+  stone->SetName("Stone");
+  scene.AddMaterial(stone);
+  Material* existing = new Material();
+  existing->SetName("Stone_b");
+  scene.AddMaterial(existing);
+  GeomObject* source = MakeObject("Rock", {SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1).SetMaterial("Stone")}).release();
+  scene.AddObject(source);
+  GeomObject* first = source->Clone("_a", &scene, nullptr, true, false, true, false);
+  ASSERT_NE(first->m_Parts[0]->GetMaterial(), nullptr);
+  EXPECT_EQ(first->m_Parts[0]->GetMaterial()->GetName(), "Stone_a");
+  EXPECT_EQ(scene.FindMaterial("Stone_a"), first->m_Parts[0]->GetMaterial());
+  EXPECT_EQ(scene.GetObject("Rock_a"), first);
+  GeomObject* second = source->Clone("_b", &scene, nullptr, true, false, true, false);
+  EXPECT_EQ(second->m_Parts[0]->GetMaterial(), existing);
+  EXPECT_EQ(source->m_Parts[0]->GetMaterial()->GetName(), "Stone");  // the source keeps its own
 }
 
 TEST(BendModifiers, BendAlongACircleOnOneSideOnly) {

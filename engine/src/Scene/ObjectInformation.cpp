@@ -10,9 +10,10 @@ CObjectInformation::CObjectInformation() {
 
 CObjectInformation::~CObjectInformation() { ObjectInformationManager::Instance()->Unregister(this); }
 
+// Never destroyed: scene objects that outlive the statics at exit still unregister safely.
 ObjectInformationManager* ObjectInformationManager::Instance() {
-  static ObjectInformationManager manager;
-  return &manager;
+  static ObjectInformationManager* manager = new ObjectInformationManager();
+  return manager;
 }
 
 void ObjectInformationManager::Register(CObjectInformation* object) { m_Objects.push_back(object); }
