@@ -21,12 +21,14 @@ add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
 
 # qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [CONTENT <files...>]
-#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>])
+#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL])
 # A googletest program; each of its tests becomes one ctest test named <target>.<Suite>.<Test>.
 # CONTENT files are embedded in the test program as resources, as qv_embed_content does for the
-# programs. Tests run with their own working folder in the build tree.
+# programs. Tests run with their own working folder in the build tree. RUN_SERIAL is for tests that
+# change what every program of the shared Wine prefix reads (the maker key's logging values, say):
+# ctest runs them while nothing else runs.
 function(qv_add_unit_test target)
-  cmake_parse_arguments(ARG "" "CONTROLFILE" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_CONTENT OR ARG_CONTROLFILE)
     set(extra "")
@@ -43,7 +45,7 @@ function(qv_add_unit_test target)
     WORKING_DIRECTORY "${workdir}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300)
+    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300 RUN_SERIAL ${ARG_RUN_SERIAL})
 endfunction()
 
 # qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>])
