@@ -152,6 +152,15 @@ TEST_F(GeomRenderTest, HiddenCulledAndOutOfViewPartsAreNotDrawn) {
   EXPECT_EQ(device.draws[1].alphaBlend, DWORD(FALSE));
 }
 
+TEST_F(GeomRenderTest, SettingOnlyTheWorldTransformReportsWhetherAnyPartIsInView) {
+  EXPECT_TRUE(box->SetWorldTransformOnly());
+  EXPECT_EQ(device.CountCalls("SetTransform 256"), 1);
+  box->m_WorldMatrix._42 = 4000;
+  EXPECT_FALSE(box->SetWorldTransformOnly());
+  EXPECT_EQ(cache->GetTransformSlot(D3DTS_WORLDMATRIX(0))->_42, 4000);
+  EXPECT_TRUE(device.draws.empty());
+}
+
 TEST_F(GeomRenderTest, DebugMarkersGoToTheOverlayEvenForObjectsNotDrawn) {
   CDebugInfo* debug = CDebugInfo::Instance();
   debug->Clear();
