@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -134,7 +135,8 @@ class SkeletalAnimationModifierSSE : public ObjectModifier {
   // False when the mesh cannot be skinned (nothing usable in it).
   bool BuildRecords(GeomObject* object, Mesh* mesh, const D3DXMATRIX& world, const D3DXMATRIX& normalMatrix,
                     const SkinnedMeshData* previous, SkinnedMeshData& data);
-  void SkinMesh(GeomObject* object, SkinnedMeshData& data);
+  // Rebuilds the mesh's palette, skins it and puts its bounds round the skinned vertices.
+  void SkinMesh(SkinnedMeshData& data);
 
   std::vector<SkinnedMeshData> m_Meshes;
   bool m_bBound = false;
@@ -143,4 +145,7 @@ class SkeletalAnimationModifierSSE : public ObjectModifier {
   // What the binding was made for: the object and its meshes, in order.
   GeomObject* m_pBoundObject = nullptr;
   std::vector<Mesh*> m_BoundParts;
+  // The rest pose: the object's world matrix and each bone's inverse world matrix at the first binding.
+  D3DXMATRIX m_BindWorld{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::map<const Object*, D3DXMATRIX> m_RestInverse;
 };

@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -113,9 +114,15 @@ inline bool BlendMatrix(const SkinVertexRecord* record, const D3DXMATRIX* palett
   return false;
 }
 
+// The box round the skinned positions, gathered by the loop when asked for.
+struct SkinBounds {
+  __m128 m_Min = _mm_set1_ps(FLT_MAX);
+  __m128 m_Max = _mm_set1_ps(-FLT_MAX);
+};
+
 template <bool kTangents>
 void SkinLoop(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8_t* vertices, const SkinTarget& target,
-              const D3DXMATRIX* palette, const D3DXVECTOR4* frames, D3DXVECTOR4* tangents) {
+              const D3DXMATRIX* palette, const D3DXVECTOR4* frames, D3DXVECTOR4* tangents, SkinBounds* bounds) {
   const bool threeSets = recordSize >= sizeof(SkinVertexRecordTex3);
   for (uint32_t v = 0; v < count; ++v) {
     if (v + 3 < count) _mm_prefetch(reinterpret_cast<const char*>(records + size_t(v + 3) * recordSize), _MM_HINT_T0);
@@ -127,6 +134,10 @@ void SkinLoop(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8
     __m128 position = _mm_add_ps(TransformDirection(p, rows), rows[3]);
     // Divided by the weight sum of the bound influences: the weights of unbound slots drop out.
     position = _mm_div_ps(position, Splat(rows[3], 3));
+    if (bounds) {
+      bounds->m_Min = _mm_min_ps(bounds->m_Min, position);
+      bounds->m_Max = _mm_max_ps(bounds->m_Max, position);
+    }
 
     __m128 normal = TransformDirection(_mm_loadu_ps(record->m_Normal), rows);
     // Blending bones shortens normals: they leave at unit length.
@@ -168,14 +179,14 @@ SkeletalAnimationModifierSSE::SkeletalAnimationModifierSSE(Scene* scene)
 void SkeletalAnimationModifierSSE::SkinVertices(uint32_t count, const uint8_t* records, uint32_t recordSize,
                                                 uint8_t* vertices, const SkinTarget& target,
                                                 const D3DXMATRIX* palette) {
-  SkinLoop<false>(count, records, recordSize, vertices, target, palette, nullptr, nullptr);
+  SkinLoop<false>(count, records, recordSize, vertices, target, palette, nullptr, nullptr, nullptr);
 }
 
 void SkeletalAnimationModifierSSE::SkinVerticesWithTangents(uint32_t count, const uint8_t* records,
                                                             uint32_t recordSize, uint8_t* vertices,
                                                             const SkinTarget& target, const D3DXMATRIX* palette,
                                                             const D3DXVECTOR4* frames, D3DXVECTOR4* tangents) {
-  SkinLoop<true>(count, records, recordSize, vertices, target, palette, frames, tangents);
+  SkinLoop<true>(count, records, recordSize, vertices, target, palette, frames, tangents, nullptr);
 }
 
 bool SkeletalAnimationModifierSSE::NeedsBinding(GeomObject* object) const {
@@ -212,7 +223,13 @@ void SkeletalAnimationModifierSSE::BindMeshBones(Mesh* mesh, SkinnedMeshData& da
       g_Log.Print("Error: bone %s with index %i is already present!\n", bone.m_Name.c_str(), slot);
       continue;
     }
-    if (!D3DXMatrixInverse(&binding.m_InverseBind, nullptr, &object->m_WorldMatrix)) {
+    // A bone keeps the rest pose of its first binding: the mesh's vertices are always read in theirs.
+    auto rest = m_RestInverse.find(object);
+    if (rest != m_RestInverse.end()) {
+      binding.m_InverseBind = rest->second;
+    } else if (D3DXMatrixInverse(&binding.m_InverseBind, nullptr, &object->m_WorldMatrix)) {
+      m_RestInverse[object] = binding.m_InverseBind;
+    } else {
       g_Log.Print("Error: bone object %s has a world matrix without an inverse\n", bone.m_Name.c_str());
       binding.m_InverseBind = kIdentity;
       continue;
@@ -319,12 +336,18 @@ bool SkeletalAnimationModifierSSE::BuildRecords(GeomObject* object, Mesh* mesh, 
 void SkeletalAnimationModifierSSE::BindBones(GeomObject* object) {
   std::vector<SkinnedMeshData> previous;
   previous.swap(m_Meshes);
+  // Binding the same object again (a mesh was rebuilt) keeps the rest pose of the first binding: the
+  // object's matrix is the identity by now, and the bones have moved on.
+  if (!m_bBound || object != m_pBoundObject) {
+    m_RestInverse.clear();
+    if (object) m_BindWorld = object->m_WorldMatrix;
+  }
   m_bBound = true;
   m_pBoundObject = object;
   m_BoundParts.clear();
   if (!object) return;
 
-  const D3DXMATRIX world = object->m_WorldMatrix;
+  const D3DXMATRIX world = m_BindWorld;
   D3DXMATRIX inverse, normalMatrix;
   if (D3DXMatrixInverse(&inverse, nullptr, &world))
     D3DXMatrixTranspose(&normalMatrix, &inverse);
@@ -357,8 +380,7 @@ void SkeletalAnimationModifierSSE::BindBones(GeomObject* object) {
   }
 }
 
-void SkeletalAnimationModifierSSE::SkinMesh(GeomObject* object, SkinnedMeshData& data) {
-  (void)object;
+void SkeletalAnimationModifierSSE::SkinMesh(SkinnedMeshData& data) {
   Mesh* mesh = data.m_pMesh;
   for (int i = 0; i < data.m_nBoneCount; ++i) {
     const BoneBinding& bone = data.m_Bones[i];
@@ -367,16 +389,32 @@ void SkeletalAnimationModifierSSE::SkinMesh(GeomObject* object, SkinnedMeshData&
   if (!mesh->m_pVertexBuffer || data.m_Target.m_nStride == 0) return;
   const uint32_t count =
       std::min(data.m_nRecords, uint32_t(mesh->m_pVertexBuffer->GetSize() / data.m_Target.m_nStride));
+  if (count == 0) return;
   uint8_t* vertices = static_cast<uint8_t*>(mesh->m_pVertexBuffer->GetData(true));
   const bool tangents = !data.m_TangentFrames.empty() && mesh->m_pTangentBuffer &&
                         mesh->m_pTangentBuffer->GetSize() / 32 >= count;
+  SkinBounds bounds;
   if (tangents) {
     D3DXVECTOR4* stream = static_cast<D3DXVECTOR4*>(mesh->m_pTangentBuffer->GetData(true));
-    SkinVerticesWithTangents(count, data.m_Records.data(), data.m_nRecordSize, vertices, data.m_Target,
-                             data.m_Palette.data(), data.m_TangentFrames.data(), stream);
+    SkinLoop<true>(count, data.m_Records.data(), data.m_nRecordSize, vertices, data.m_Target, data.m_Palette.data(),
+                   data.m_TangentFrames.data(), stream, &bounds);
   } else {
-    SkinVertices(count, data.m_Records.data(), data.m_nRecordSize, vertices, data.m_Target, data.m_Palette.data());
+    SkinLoop<false>(count, data.m_Records.data(), data.m_nRecordSize, vertices, data.m_Target, data.m_Palette.data(),
+                    nullptr, nullptr, &bounds);
   }
+
+  // The mesh's box follows its vertices, which the identity world matrix leaves in world space, so that
+  // culling sees where the mesh is now; the frustum test is made afresh.
+  float low[4], high[4];
+  _mm_storeu_ps(low, bounds.m_Min);
+  _mm_storeu_ps(high, bounds.m_Max);
+  const D3DXVECTOR3 a(low[0], low[1], low[2]), b(high[0], high[1], high[2]);
+  mesh->m_vMin = a;
+  mesh->m_vMax = b;
+  const D3DXVECTOR3 corners[8] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z},
+                                  {b.x, a.y, b.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z}};
+  std::copy(corners, corners + 8, mesh->m_Corners);
+  for (D3DXPLANE& plane : mesh->m_CachedPlanes) plane = D3DXPLANE(0, 0, 0, 0);
 }
 
 void SkeletalAnimationModifierSSE::Modify(Object* object) {
@@ -392,5 +430,14 @@ void SkeletalAnimationModifierSSE::Modify(Object* object) {
   // longer places them.
   if (m_Clock.GetTime() < kClockEpsilon && !binding) return;
   m_Clock.SetTime(0);
-  for (SkinnedMeshData& data : m_Meshes) SkinMesh(geom, data);
+  if (m_Meshes.empty()) return;
+  for (SkinnedMeshData& data : m_Meshes) SkinMesh(data);
+  D3DXVECTOR3 low(FLT_MAX, FLT_MAX, FLT_MAX), high(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+  for (const RefPtr<Mesh>& part : geom->m_Parts) {
+    if (!part || part->GetVertexCount() == 0) continue;
+    D3DXVec3Minimize(&low, &low, &part->m_vMin);
+    D3DXVec3Maximize(&high, &high, &part->m_vMax);
+  }
+  geom->m_vLocalMin = low;
+  geom->m_vLocalMax = high;
 }
