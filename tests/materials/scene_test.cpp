@@ -228,6 +228,21 @@ TEST_F(SceneTest, BadRecordsAreLeftOutAndTheRestLoads) {
   EXPECT_NE(scene_->GetDefaultCamera(), nullptr);
 }
 
+TEST_F(SceneTest, ATruncatedFileLoadsWhatWasRead) {
+  SceneBuilder b;
+  b.AddMaterial("Early");
+  for (int i = 0; i < 4; ++i) b.AddGeomObject("Rock" + std::to_string(i)).AddMesh(MeshBuilder::Box({0, 0, 0}, {1, 1, 1}));
+  const std::string bytes = b.Serialize();
+  ASSERT_TRUE(WriteBytesToFile("Cut.SSS", bytes.substr(0, bytes.size() * 3 / 4)));
+  LogMark mark;
+  scene_->LoadSceneFile("Cut.SSS", nullptr);
+  EXPECT_NE(mark.Text().find("FAILED to parse scene file: Cut.SSS\n"), std::string::npos);
+  EXPECT_NE(scene_->FindMaterial("Early"), nullptr);
+  EXPECT_NE(scene_->GetObject("Rock0"), nullptr);
+  // The record cut in the middle is kept as far as it was read; its mesh, if any, must not draw garbage.
+  scene_->GetRoot()->Update();
+}
+
 TEST_F(SceneTest, StaticObjectPass) {
   SceneBuilder b;
   b.AddGeomObject("Rock").AddMesh(MeshBuilder::Box({0, 0, 0}, {1, 1, 1}));
