@@ -11,6 +11,7 @@
 
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/MathUtils.h"
 #include "Engine/SceneDebugDraw.h"
 #include "Engine/SceneServices.h"
 #include "Scene.pb.h"
@@ -20,30 +21,6 @@ GeomObject* GeomObject::s_pObjectBeingDrawn = nullptr;
 namespace {
 
 const D3DXMATRIX kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-
-// Whether a sphere reaches a box given in object space under `world`: the sphere's centre is taken into
-// the box's space and its radius scaled by the largest axis scale, so a light is never cut off early.
-bool SphereReachesTransformedBox(const D3DXVECTOR3& centre, float radius, const D3DXVECTOR3& min,
-                                 const D3DXVECTOR3& max, const D3DXMATRIX& world) {
-  D3DXMATRIX inverse;
-  if (!D3DXMatrixInverse(&inverse, nullptr, &world)) return true;
-  D3DXVECTOR3 c;
-  D3DXVec3TransformCoord(&c, &centre, &inverse);
-  float scale = 0;
-  for (int row = 0; row < 3; ++row) {
-    const float s = sqrtf(inverse(row, 0) * inverse(row, 0) + inverse(row, 1) * inverse(row, 1) +
-                          inverse(row, 2) * inverse(row, 2));
-    scale = std::max(scale, s);
-  }
-  const float r = radius * scale;
-  const float cc[3] = {c.x, c.y, c.z}, lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
-  float d2 = 0;
-  for (int i = 0; i < 3; ++i) {
-    const float d = cc[i] < lo[i] ? lo[i] - cc[i] : (cc[i] > hi[i] ? cc[i] - hi[i] : 0);
-    d2 += d * d;
-  }
-  return d2 <= r * r;
-}
 
 // The ordinal of each vertex buffer in order of first use, shared by every opaque part's sort key.
 int VertexBufferOrdinal(IDirect3DVertexBuffer9* buffer) {
@@ -264,8 +241,8 @@ void GeomObject::CullLights(std::vector<Light*>& switchedOff) {
     if (!light || !SceneServices::IsLightEnabled(light)) continue;
     Object* object = SceneServices::GetLightObject(light);
     if (!object) continue;
-    if (!SphereReachesTransformedBox(*object->GetPosition(), SceneServices::GetLightRange(light), m_vLocalMin,
-                                     m_vLocalMax, m_WorldMatrix)) {
+    if (!SphereIntersectsTransformedBox(m_vLocalMin, m_vLocalMax, SceneServices::GetLightRange(light), m_WorldMatrix,
+                                        *object->GetPosition())) {
       SwitchOff(light);
       switchedOff.push_back(light);
     }
