@@ -97,6 +97,34 @@ TEST_F(SceneTest, LoadOrderHooksAndProgress) {
   EXPECT_EQ(visited, (std::vector<std::string>{"C1", "G1", "G2", "L1"}));
 }
 
+TEST_F(SceneTest, LoadingAFileTwiceReportsEveryObjectAndRemovedLightsLeaveTheLists) {
+  SceneBuilder b;
+  b.AddMaterial("Shared").SetDiffuse({0.5f, 0.5f, 0.5f, 1});
+  b.AddGeomObject("Thing");
+  b.AddLight("Lamp", LightType::Point);
+  Write(b, "Twice.SSS");
+  scene_->LoadSceneFile("Twice.SSS", nullptr);
+  Material* first = scene_->FindMaterial("Shared");
+  Object* thing = scene_->GetObject("Thing");
+  LogMark mark;
+  scene_->LoadSceneFile("Twice.SSS", nullptr);
+  EXPECT_NE(mark.Text().find("ERROR: object \"Thing\" already exists in the scene!\n"), std::string::npos);
+  EXPECT_NE(mark.Text().find("ERROR: object \"Lamp\" already exists in the scene!\n"), std::string::npos);
+  EXPECT_EQ(scene_->GetObject("Thing"), thing);
+  EXPECT_NE(scene_->FindMaterial("Shared"), first);  // the later material takes the name
+  EXPECT_EQ(scene_->GetLights().size(), 1u);
+
+  Light* lamp = scene_->GetLight("Lamp");
+  scene_->GetLightList()->ApplyToDevice();
+  ASSERT_EQ(scene_->GetLightList()->GetActiveLights().size(), 1u);
+  scene_->RemoveObject(lamp);
+  EXPECT_EQ(scene_->GetLight("Lamp"), nullptr);
+  EXPECT_TRUE(scene_->GetLightList()->GetLights().empty());
+  EXPECT_TRUE(scene_->GetLightList()->GetActiveLights().empty());
+  EXPECT_TRUE(scene_->GetLights().empty());
+  delete lamp;  // no longer the scene's
+}
+
 TEST_F(SceneTest, NamesParentsAndPrefixes) {
   SceneBuilder first;
   first.AddGeomObject("Holder");

@@ -85,10 +85,12 @@ class SkeletalTest : public ::testing::Test {
     }
     twoSets.AddTriangle(0, 1, 2).AddBone("Bone01", 0);
     b.AddGeomObject("TwoSets").AddMesh(twoSets);
-    ASSERT_TRUE(b.WriteFile("Skinned.SSS"));
+    // ctest runs the tests of this program side by side in one folder: each writes a file of its own.
+    const std::string path = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".SSS";
+    ASSERT_TRUE(b.WriteFile(path));
     scene_ = std::make_unique<Scene>(device_.Get());
     LogMark mark;
-    scene_->LoadSceneFile("Skinned.SSS", nullptr);
+    scene_->LoadSceneFile(path, nullptr);
     strip_ = scene_->GetGeomObject("Strip");
     ASSERT_NE(strip_, nullptr);
     modifier_ = std::make_unique<SkeletalAnimationModifierSSE>(scene_.get());

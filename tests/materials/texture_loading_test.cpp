@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Engine/DeviceStateCache.h"
+#include "Engine/ResourceManager.h"
 #include "Engine/Storage.h"
 #include "Engine/TextureCache.h"
 #include "Engine/TextureLoading.h"
@@ -118,6 +120,19 @@ TEST_F(TextureLoading, EachImageKindLoadsWithItsFormatRule) {
   DiffuseMap png;
   png.LoadTexture(Record({"Checker.png"}), noImages_, *cache_, "");
   EXPECT_EQ(Texel(png.GetTexture(), 12, 3), 0x800000FFu);
+}
+
+TEST_F(TextureLoading, CreatedTexturesAreCounted) {
+  DeviceStateCache* counters = DeviceStateCache::Instance();
+  const int before = counters->m_nLoadedTextureMemory;
+  const long long reported = CResourceManager::Instance()->GetTotalBytes();
+  DiffuseMap map;
+  map.LoadTexture(Record({"Checker.png"}), noImages_, *cache_, "");
+  ASSERT_NE(map.GetTexture(), nullptr);
+  const int size = DeviceStateCache::GetTextureMemorySize(static_cast<IDirect3DTexture9*>(map.GetTexture()));
+  EXPECT_GT(size, 0);
+  EXPECT_EQ(counters->m_nLoadedTextureMemory - before, size);
+  EXPECT_GT(CResourceManager::Instance()->GetTotalBytes(), reported);
 }
 
 TEST_F(TextureLoading, EmbeddedImagesComeBeforeTheStorage) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "Engine/Camera.h"
@@ -272,7 +273,12 @@ void Scene::RemoveObject(Object* object) {
       // The scene no longer answers for the light: it leaves the lists rather than dangle in them.
       Light* light = static_cast<Light*>(object);
       m_pLightList->RemoveLight(light);
-      m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), light), m_Lights.end());
+      for (auto light_it = m_Lights.begin(); light_it != m_Lights.end();) {
+        if (*light_it == light)
+          light_it = m_Lights.erase(light_it);
+        else
+          ++light_it;
+      }
     }
     return;
   }
