@@ -287,6 +287,32 @@ TEST(ErrorMessages, TextsComeFromTheTableAndSomeAreTranslated) {
   }
 }
 
+class WallpaperApp : public CD3DApplication {
+ public:
+  HRESULT PresentWallpaper() override {
+    ++m_nWallpaperPresents;
+    return S_OK;
+  }
+  int m_nWallpaperPresents = 0;
+};
+
+TEST(Wallpaper, TheDesktopRendererPresentsTheWallpaperAndIsOwnedByTheFrame) {
+  struct CountedRenderer : IDesktopRenderer {
+    explicit CountedRenderer(int* deleted) : m_pDeleted(deleted) {}
+    ~CountedRenderer() override { ++*m_pDeleted; }
+    int* m_pDeleted;
+  };
+  int deleted = 0;
+  {
+    WallpaperApp app;
+    app.m_bWallpaper = app.m_bWallpaperActive = true;
+    app.m_pDesktopRenderer = new CountedRenderer(&deleted);
+    EXPECT_EQ(app.PresentFrame(), S_OK);  // no device is touched on this path
+    EXPECT_EQ(app.m_nWallpaperPresents, 1);
+  }
+  EXPECT_EQ(deleted, 1);
+}
+
 TEST(FatalStartup, EndsWithANonZeroExitCode) {
   FakePlatform platform;
   CD3DApplication app;

@@ -125,6 +125,19 @@ TEST_F(EnumerationTest, DepthFormatsFollowTheMinimums) {
   EXPECT_FALSE(app_.FindDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, &found));
 }
 
+TEST_F(EnumerationTest, FormatListsLogWhatTheDeviceSupports) {
+  FakeAdapter a;
+  a.depthFormats = {D3DFMT_D16, D3DFMT_D24S8};
+  d3d_.m_Adapters = {a};
+  app_.m_pD3D = &d3d_;
+  const size_t start = g_Log.GetText().size();
+  EXPECT_EQ(app_.LogTextureFormats(0, D3DFMT_X8R8G8B8), 28);
+  EXPECT_EQ(app_.LogDepthFormats(D3DFMT_X8R8G8B8), 2);
+  const std::string log = g_Log.GetText().substr(start);
+  EXPECT_NE(log.find("D3DFMT_DXT5\n"), std::string::npos);
+  EXPECT_LT(log.find("D3DFMT_D24S8\n"), log.find("D3DFMT_D16\n")) << "in the list's order";
+}
+
 // The chain on a full-screen request: each refused step logs and tries the next.
 class CreationChainTest : public WineDeviceTest {
  protected:

@@ -4,6 +4,7 @@
 
 #include "DeviceDoubles.h"
 #include "Engine/D3DApplication.h"
+#include "Engine/DXUtil.h"
 #include "Engine/RenderToTexture.h"
 #include "WineDevice.h"
 
@@ -101,6 +102,32 @@ TEST_F(RenderLoopTest, ALostDeviceRendersNothingAndAResettableOneIsRestored) {
   app_->m_hrRender = E_FAIL;
   EXPECT_EQ(app_->Render3DEnvironment(), E_FAIL) << "a failing Render fails the frame";
   app_->m_pd3dDevice = device_;
+}
+
+// A device whose gamma ramp the test keeps (the display's own ramp is never touched).
+class GammaKeepingDevice : public ProxyDevice {
+ public:
+  using ProxyDevice::ProxyDevice;
+  STDMETHOD_(void, GetGammaRamp)(UINT, D3DGAMMARAMP* ramp) override { *ramp = m_Ramp; }
+  STDMETHOD_(void, SetGammaRamp)(UINT, DWORD, const D3DGAMMARAMP* ramp) override { m_Ramp = *ramp; }
+  D3DGAMMARAMP m_Ramp;
+};
+
+TEST_F(RenderLoopTest, CleanupPutsTheUsersGammaRampBackWhole) {
+  GammaKeepingDevice device(device_);
+  for (int i = 0; i < 256; ++i) device.m_Ramp.red[i] = device.m_Ramp.green[i] = device.m_Ramp.blue[i] = WORD(i * 251 + 3);
+  const D3DGAMMARAMP original = device.m_Ramp;
+  DXUtil::ForgetSavedGamma();
+  DXUtil::ApplyGammaCurve(&device, DXUtil::GammaScale, 0.7);
+  ASSERT_NE(memcmp(&device.m_Ramp, &original, sizeof original), 0);
+  device.AddRef();  // the frame's reference, let go by the cleanup
+  app_->m_pd3dDevice = &device;
+  app_->Cleanup3DEnvironment();
+  EXPECT_EQ(app_->m_pd3dDevice, nullptr);
+  EXPECT_EQ(memcmp(&device.m_Ramp, &original, sizeof original), 0);
+  const std::string log = NewLog();
+  EXPECT_LT(log.find("Release m_pd3dDevice\n"), log.find("FinalCleanup\n"));
+  DXUtil::ForgetSavedGamma();
 }
 
 TEST_F(RenderLoopTest, TheDeviceCursorIsMadeFromAWindowsCursor) {

@@ -157,6 +157,15 @@ class FatalStartup(unittest.TestCase):
         self.assertIn('MessageBox: Quorvane device test: No hardware-accelerated Direct3D devices were found.', log)
         self.assertNotIn('Using device', log)
 
+    def test_wallpaper_without_a_desktop_host_or_renderer(self):
+        work = h.fresh_workdir('wallpaper')
+        code, _ = h.run(h.exe(APP), ['/WALLPAPER'], cwd=work, timeout=120)
+        log = read_log(work)
+        self.assertNotEqual(code, 0)
+        # Inside the desktop it needs the desktop's wallpaper window; outside, the shell's renderer.
+        self.assertTrue('MessageBox: Error: Failed to setup wallpaper' in log or
+                        'MessageBox: Quorvane device test: Could not initialize wallpaper mode.' in log, log[-2000:])
+
     def test_device_objects_that_fail(self):
         code, log = self.run_failing('failinit', '/FAILINIT')
         self.assertEqual(code, 1)

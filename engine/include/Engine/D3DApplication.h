@@ -13,6 +13,13 @@
 
 class CRenderToTexture;
 
+// The shell's desktop renderer, which puts the wallpaper on the desktop where the window cannot live
+// inside it; the frame owns it once set and only checks whether it exists.
+class IDesktopRenderer {
+ public:
+  virtual ~IDesktopRenderer() = default;
+};
+
 // Application error codes.
 enum : HRESULT {
   D3DAPPERR_NODIRECT3D = HRESULT(0x82000001),
@@ -117,6 +124,8 @@ class CD3DApplication {
   // m_hWallpaperParent, may set m_bLayeredWindow) and the desktop renderer used without one.
   virtual void FindWallpaperParent(bool /*useProgramManager*/) {}
   virtual HRESULT InitDesktopRenderer() { return E_NOTIMPL; }
+  // Copies the frame rendered into m_pWallpaperTarget to the desktop (the shell's desktop renderer).
+  virtual HRESULT PresentWallpaper() { return S_OK; }
   // The analytics keep-alive of the run loop, called while m_pAnalytics is set and more than 300 s of
   // m_pAppTimer passed since the last one: a screen view when more than 1800 s passed, else the
   // "supportSession" event. The shell's client sends them.
@@ -165,7 +174,7 @@ class CD3DApplication {
   bool m_bDesktopChild = false;
   bool m_bLayeredWindow = false;
   IDirect3DTexture9* m_pWallpaperTarget = nullptr;
-  void* m_pDesktopRenderer = nullptr;  // the shell's desktop renderer (not drawn through here yet)
+  IDesktopRenderer* m_pDesktopRenderer = nullptr;
   IDirect3DTexture9* m_pWallpaperLockable = nullptr;
   HWND m_hWallpaperParent = nullptr;
 

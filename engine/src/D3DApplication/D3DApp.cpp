@@ -82,6 +82,8 @@ CD3DApplication::~CD3DApplication() {
   m_pAppTimer = nullptr;
   delete m_pFpsTimer;
   delete m_pSplash;
+  delete m_pDesktopRenderer;
+  m_pDesktopRenderer = nullptr;
   if (m_pWallpaperLockable) m_pWallpaperLockable->Release();
   if (m_pWallpaperTarget) m_pWallpaperTarget->Release();
   if (g_pD3DApp == this) g_pD3DApp = nullptr;

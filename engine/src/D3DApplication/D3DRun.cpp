@@ -165,6 +165,10 @@ HRESULT CD3DApplication::Render3DEnvironment() {
 }
 
 HRESULT CD3DApplication::PresentFrame() {
+  if (m_bWallpaper && m_bWallpaperActive && m_pDesktopRenderer) {
+    PresentWallpaper();
+    return S_OK;
+  }
   if (m_bMultiMonitor) CopyToSecondaryMonitors();
   if (m_nTimerResolution) timeBeginPeriod(m_nTimerResolution);
   m_pd3dDevice->Present(nullptr, nullptr, nullptr, nullptr);

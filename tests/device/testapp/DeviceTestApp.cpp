@@ -6,6 +6,7 @@
 //   /FAILINIT       fail InitDeviceObjects, so device creation fails
 //   /FRAMES=n       in the normal loop, close the window after n rendered frames
 //   /FULLSCREEN     ask for a full-screen device in the first listed display mode
+//   /WALLPAPER      run as the wallpaper (this application has no desktop renderer of its own)
 // Message boxes are answered at once and written to the log ("MessageBox: <caption>: <text>").
 #include <windows.h>
 
@@ -77,6 +78,7 @@ class DeviceTestApp : public CD3DApplication {
     m_bNoAdapter = commandLine.find("/NOADAPTER") != std::string::npos;
     m_bFailInit = commandLine.find("/FAILINIT") != std::string::npos;
     m_bFullScreen = commandLine.find("/FULLSCREEN") != std::string::npos;
+    m_bWallpaper = commandLine.find("/WALLPAPER") != std::string::npos;
     m_strWindowTitle = "Quorvane device test";
     m_nCreationWidth = 320;
     m_nCreationHeight = 240;
