@@ -12,6 +12,7 @@
 #include "Engine/Light.h"
 #include "Engine/Material.h"
 #include "Engine/TextureCache.h"
+#include "Engine/TuningControl.h"
 #include "FakeDevice.h"
 #include "SceneAuthoring/Images.h"
 #include "Scene.pb.h"
@@ -84,6 +85,9 @@ class MaterialTest : public ::testing::Test {
           "</Condition>\n<Technique><Name>Mix<lua>print(Variable.MatDiffMixType)</lua></Name><Pass/></Technique>\n"
           "</Effect>\n");
     s.Put("H_NoTechnique.xml", EffectFile("Empty.NoTechnique", {}, ""));
+    s.Put("I_Tint.xml", EffectFile("Tint.Effect", {},
+                                   "<Technique><Name>T</Name><Pass><VertexShaderConstant Type=\"Float4\" Register=\"0\" "
+                                   "Value=\"Variable:Tint\" ParamX=\"Tint.r\" ParamZ=\"Tint.b\"/></Pass></Technique>"));
     EffectManager::DestroyInstance();
     EffectManager::GetInstance(&s)->SetMaterialSetName("QV");
   }
@@ -302,6 +306,30 @@ TEST_F(MaterialTest, ClonesSelectTheirOwnEffect) {
   EXPECT_EQ(source.m_Effect.m_strEffectNamePattern, "Basic.*");
   EXPECT_EQ(source.GetTechnique()->GetName(), "Single");
   EXPECT_NE(clone.GetTechnique(), source.GetTechnique());
+}
+
+TEST_F(MaterialTest, TuningValuesWriteVariableComponents) {
+  Material material;
+  material.SetEffectNamePattern("Tint.*");
+  Technique* technique = material.GetTechnique();
+  ASSERT_NE(technique, nullptr);
+  TuningControl tuning;
+  BindTuningParameters(*technique, &material, &tuning, "Sun.");
+  tuning.NotifyChange("Sun.Tint.r", 0.5f);
+  tuning.NotifyChange("Sun.Tint.b", 0.25f);
+  tuning.NotifyChange("Sun.Tint.g", 9.0f);  // no component of that name
+  const D3DXVECTOR4& tint = material.GetTechnique()->GetVariable("Tint").m_pVariable->m_vValue;
+  EXPECT_EQ(tint, D3DXVECTOR4(0.5f, 0, 0.25f, 0));
+
+  // An effect update of another effect changes nothing; of its own, it makes the material select again.
+  auto other = std::make_shared<Effect>();
+  other->m_strName = "Unrelated";
+  material.OnEffectsUpdated(other);
+  EXPECT_FALSE(material.IsDirty());
+  auto own = std::make_shared<Effect>();
+  own->m_strName = "Tint.Effect";
+  material.OnEffectsUpdated(own);
+  EXPECT_TRUE(material.IsDirty());
 }
 
 TEST_F(MaterialTest, IntParametersMakeDirtyOnlyWhenMetaAndChanged) {
