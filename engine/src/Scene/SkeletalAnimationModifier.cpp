@@ -1,6 +1,7 @@
 // The skeletal animation modifier: binding meshes and bones, and the vector skinning loops.
 #include "Engine/SkeletalAnimationModifier.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -161,11 +162,12 @@ void SkinLoop(uint32_t count, const uint8_t* records, uint32_t recordSize, uint8
     }
 
     if (kTangents) {
+      // The fourth component keeps what the tangent builder put there (the binormal's handedness).
+      const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
       for (int k = 0; k < 2; ++k) {
-        const D3DXVECTOR4& frame = frames[size_t(v) * 2 + k];
-        _mm_storeu_ps(stored, TransformDirection(_mm_loadu_ps(&frame.x), rows));
-        // The fourth component carries what the tangent builder put there (the binormal's handedness).
-        tangents[size_t(v) * 2 + k] = D3DXVECTOR4(stored[0], stored[1], stored[2], frame.w);
+        const __m128 frame = _mm_loadu_ps(&frames[size_t(v) * 2 + k].x);
+        const __m128 turned = TransformDirection(frame, rows);
+        _mm_storeu_ps(&tangents[size_t(v) * 2 + k].x, _mm_or_ps(_mm_and_ps(xyz, turned), _mm_andnot_ps(xyz, frame)));
       }
     }
   }
