@@ -7,6 +7,7 @@
 
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/TextureMap.h"
 #include "SceneTestUtil.h"
 
 namespace {
@@ -89,6 +90,26 @@ TEST(Camera, ApplyPublishesTheViewAndPlanesWithTheNearPlaneAtTheNearDistance) {
   EXPECT_LT(Value(planes[Camera::kLeft], D3DXVECTOR3(-1000, 0, -5)), 0);
   EXPECT_LT(Value(planes[Camera::kTop], D3DXVECTOR3(0, 1000, -5)), 0);
   EXPECT_LT(Value(planes[Camera::kFar], D3DXVECTOR3(0, 0, -20000)), 0);
+}
+
+TEST(Camera, ADestroyedCameraIsNeitherCurrentNorTheReference) {
+  Camera kept("Kept");
+  {
+    Camera gone("Gone");
+    gone.Apply();
+    EnvironmentMap::s_pReferenceCamera = &gone;
+    ASSERT_EQ(Camera::GetCurrent(), &gone);
+  }
+  EXPECT_EQ(Camera::GetCurrent(), nullptr);
+  EXPECT_EQ(EnvironmentMap::s_pReferenceCamera, nullptr);
+
+  // Destroying some other camera leaves the current one alone.
+  kept.Apply();
+  EnvironmentMap::s_pReferenceCamera = &kept;
+  { Camera other("Other"); }
+  EXPECT_EQ(Camera::GetCurrent(), &kept);
+  EXPECT_EQ(EnvironmentMap::s_pReferenceCamera, &kept);
+  EnvironmentMap::s_pReferenceCamera = nullptr;
 }
 
 TEST(Camera, TheMirroredViewSeesTheWorldReflectedInTheWaterPlane) {

@@ -20,7 +20,8 @@ class Camera : public Object {
   explicit Camera(const ScenePack::Camera& record);
 
   int GetType() override { return kCamera; }
-  ~Camera() override = default;
+  // A destroyed camera is no longer the current or the reference camera.
+  ~Camera() override;
 
   // Makes this the current camera, sets view and projection on the device and publishes the frustum.
   virtual void Apply();

@@ -6,6 +6,7 @@
 
 #include "Engine/DeviceStateCache.h"
 #include "Engine/ScenePackFile.h"
+#include "Engine/TextureMap.h"
 #include "Scene.pb.h"
 
 namespace {
@@ -45,6 +46,11 @@ Camera::Camera(const ScenePack::Camera& record) : Object(record.object()) {
   UpdateProjection();
   InitReflection();
   ComputeFrustumPlanes(m_Projection, m_FrustumPlanes);
+}
+
+Camera::~Camera() {
+  if (g_pCurrentCamera == this) g_pCurrentCamera = nullptr;
+  if (EnvironmentMap::s_pReferenceCamera == this) EnvironmentMap::s_pReferenceCamera = nullptr;
 }
 
 void Camera::InitReflection() {
