@@ -116,6 +116,17 @@ class DeviceStateCache {
       DWORD value;
     } undo[N + 1];
     int count;
+
+    void Clear() {
+      for (bool& flag : changed) flag = false;
+      count = 0;
+    }
+    // Keeps the value an entry had before its first change at this level.
+    void Remember(int index, const Key& key, DWORD oldValue) {
+      if (changed[index]) return;
+      changed[index] = true;
+      undo[count++] = {key, oldValue};
+    }
   };
   struct StageKey {
     uint8_t stage, type;

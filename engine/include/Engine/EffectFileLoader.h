@@ -136,6 +136,8 @@ class EffectFileLoader {
   EffectVariablePtr BindReference(const std::string& name, const std::string (&components)[4]);
   // The match state for a variant added now: its value and variable (none without a match).
   void BindMatch(uint32_t& value, EffectVariablePtr& variable);
+  // Starts a VertexShader or PixelShader element: its name, and no match read yet.
+  void StartShaderElement(const TiXmlElement* element);
   IDirect3DDevice9* Device() const;
   std::string EffectName() const;
 

@@ -146,12 +146,16 @@ void EffectFileLoader::BindMatch(uint32_t& value, EffectVariablePtr& variable) {
   value = m_nMatchValue;
 }
 
-void EffectFileLoader::ReadVertexShader(const TiXmlElement* element) {
+void EffectFileLoader::StartShaderElement(const TiXmlElement* element) {
   m_strMatchVariable.clear();
   m_nMatchValue = 0;
   m_nMatchDefault = -1;
   const char* name = element->Attribute("Name");
   m_strShaderName = name ? name : "";
+}
+
+void EffectFileLoader::ReadVertexShader(const TiXmlElement* element) {
+  StartShaderElement(element);
   for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (IsNamed(e, "Declaration"))
       ReadDeclaration(e);
@@ -178,11 +182,7 @@ void EffectFileLoader::ReadVertexShader(const TiXmlElement* element) {
 }
 
 void EffectFileLoader::ReadPixelShader(const TiXmlElement* element) {
-  m_strMatchVariable.clear();
-  m_nMatchValue = 0;
-  m_nMatchDefault = -1;
-  const char* name = element->Attribute("Name");
-  m_strShaderName = name ? name : "";
+  StartShaderElement(element);
   for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
     if (IsNamed(e, "Code"))
       ReadPixelShaderCode(e);

@@ -50,6 +50,19 @@ ID3DXBuffer* CompileSource(const std::string& source, bool hlsl, const std::stri
   return code;
 }
 
+bool IsHlslCode(const TiXmlElement* code) {
+  const char* type = code->Attribute("Type");
+  return type && EqualsNoCase(type, "hlsl");
+}
+
+// Compiles a Code element's source with its Entry and Profile (defaultProfile when it names none).
+ID3DXBuffer* CompileCodeElement(const TiXmlElement* code, const std::string& source, const char* defaultProfile,
+                                std::string& messages) {
+  const char* profile = code->Attribute("Profile");
+  const char* entry = code->Attribute("Entry");
+  return CompileSource(source, IsHlslCode(code), entry ? entry : "main", profile ? profile : defaultProfile, messages);
+}
+
 }  // namespace
 
 IDirect3DDevice9* EffectFileLoader::Device() const {
@@ -59,13 +72,9 @@ IDirect3DDevice9* EffectFileLoader::Device() const {
 void EffectFileLoader::ReadVertexShaderCode(const TiXmlElement* element) {
   std::string code;
   if (!GetCodeText(element, code)) return;
-  const char* type = element->Attribute("Type");
-  const char* profile = element->Attribute("Profile");
-  const char* entry = element->Attribute("Entry");
-  bool hlsl = type && EqualsNoCase(type, "hlsl");
-  std::string source = hlsl ? BuildVertexShaderSource(code) : code;
+  const std::string source = IsHlslCode(element) ? BuildVertexShaderSource(code) : code;
   std::string messages;
-  ID3DXBuffer* tokens = CompileSource(source, hlsl, entry ? entry : "main", profile ? profile : "vs_2_0", messages);
+  ID3DXBuffer* tokens = CompileCodeElement(element, source, "vs_2_0", messages);
   if (!tokens) {
     AddMessage(FormatText("Error in vertex shader: %s\n", AnnotateCompilerMessages(source, messages).c_str()));
     // A pass without the shader it was written for would draw with whatever shader came before it.
@@ -114,13 +123,9 @@ void EffectFileLoader::ReadVertexShaderCode(const TiXmlElement* element) {
 void EffectFileLoader::ReadPixelShaderCode(const TiXmlElement* element) {
   std::string code;
   if (!GetCodeText(element, code)) return;
-  const char* type = element->Attribute("Type");
-  const char* profile = element->Attribute("Profile");
-  const char* entry = element->Attribute("Entry");
-  bool hlsl = type && EqualsNoCase(type, "hlsl");
-  std::string source = hlsl ? BuildPixelShaderSource(code) : code;
+  const std::string source = IsHlslCode(element) ? BuildPixelShaderSource(code) : code;
   std::string messages;
-  ID3DXBuffer* tokens = CompileSource(source, hlsl, entry ? entry : "main", profile ? profile : "ps_2_0", messages);
+  ID3DXBuffer* tokens = CompileCodeElement(element, source, "ps_2_0", messages);
   if (!tokens) {
     AddMessage(FormatText("Error in pixel shader: \n%s\n", AnnotateCompilerMessages(source, messages).c_str()));
     throw ErrorPixelShaderLoading();

@@ -28,18 +28,9 @@ DeviceStateCache::DeviceStateCache() {
   memset(m_SamplerStates, 0, sizeof m_SamplerStates);
   memset(m_RenderStates, 0, sizeof m_RenderStates);
   for (D3DXMATRIX& m : m_Transforms) D3DXMatrixIdentity(&m);
-  for (auto& level : m_StageLevels) {
-    memset(level.changed, 0, sizeof level.changed);
-    level.count = 0;
-  }
-  for (auto& level : m_SamplerLevels) {
-    memset(level.changed, 0, sizeof level.changed);
-    level.count = 0;
-  }
-  for (auto& level : m_RenderLevels) {
-    memset(level.changed, 0, sizeof level.changed);
-    level.count = 0;
-  }
+  for (auto& level : m_StageLevels) level.Clear();
+  for (auto& level : m_SamplerLevels) level.Clear();
+  for (auto& level : m_RenderLevels) level.Clear();
   for (LightEntry& entry : m_Lights) {
     memset(&entry, 0, sizeof entry);
     entry.m_Light.Type = D3DLIGHT_POINT;
@@ -58,11 +49,7 @@ void DeviceStateCache::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   }
   DWORD& cached = m_RenderStates[state];
   if (cached == value) return;
-  auto& level = m_RenderLevels[m_nLevel];
-  if (!level.changed[state]) {
-    level.changed[state] = true;
-    level.undo[level.count++] = {RenderKey(state), cached};
-  }
+  m_RenderLevels[m_nLevel].Remember(state, RenderKey(state), cached);
   if (m_pDevice) m_pDevice->SetRenderState(state, value);
   cached = value;
 }
@@ -75,11 +62,7 @@ void DeviceStateCache::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYP
   const int index = int(stage) * kStageTypes + int(type);
   DWORD& cached = m_StageStates[index];
   if (cached == value) return;
-  auto& level = m_StageLevels[m_nLevel];
-  if (!level.changed[index]) {
-    level.changed[index] = true;
-    level.undo[level.count++] = {{uint8_t(stage), uint8_t(type)}, cached};
-  }
+  m_StageLevels[m_nLevel].Remember(index, {uint8_t(stage), uint8_t(type)}, cached);
   if (m_pDevice) m_pDevice->SetTextureStageState(stage, type, value);
   cached = value;
 }
@@ -93,11 +76,7 @@ void DeviceStateCache::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, 
   const int index = int(sampler) * kSamplerTypes + int(type);
   DWORD& cached = m_SamplerStates[index];
   if (cached == value) return;
-  auto& level = m_SamplerLevels[m_nLevel];
-  if (!level.changed[index]) {
-    level.changed[index] = true;
-    level.undo[level.count++] = {{uint8_t(sampler), uint8_t(type)}, cached};
-  }
+  m_SamplerLevels[m_nLevel].Remember(index, {uint8_t(sampler), uint8_t(type)}, cached);
   if (m_pDevice) m_pDevice->SetSamplerState(sampler, type, value);
   cached = value;
 }
@@ -123,15 +102,9 @@ void DeviceStateCache::PushStates() {
     return;
   }
   ++m_nLevel;
-  auto& render = m_RenderLevels[m_nLevel];
-  memset(render.changed, 0, sizeof render.changed);
-  render.count = 0;
-  auto& stage = m_StageLevels[m_nLevel];
-  memset(stage.changed, 0, sizeof stage.changed);
-  stage.count = 0;
-  auto& sampler = m_SamplerLevels[m_nLevel];
-  memset(sampler.changed, 0, sizeof sampler.changed);
-  sampler.count = 0;
+  m_RenderLevels[m_nLevel].Clear();
+  m_StageLevels[m_nLevel].Clear();
+  m_SamplerLevels[m_nLevel].Clear();
 }
 
 void DeviceStateCache::PopStates() {
@@ -278,10 +251,9 @@ int LevelBytes(const D3DSURFACE_DESC& desc) {
   }
 }
 
-}  // namespace
-
-int DeviceStateCache::GetTextureMemorySize(IDirect3DTexture9* texture) {
-  if (!texture) return 0;
+// The bytes of all mip levels of a plain texture, or of one face of a cube texture.
+template <class Texture>
+int MipChainBytes(Texture* texture) {
   int total = 0;
   const DWORD levels = texture->GetLevelCount();
   for (DWORD i = 0; i < levels; ++i) {
@@ -291,15 +263,16 @@ int DeviceStateCache::GetTextureMemorySize(IDirect3DTexture9* texture) {
   return total;
 }
 
+}  // namespace
+
+int DeviceStateCache::GetTextureMemorySize(IDirect3DTexture9* texture) {
+  if (!texture) return 0;
+  return MipChainBytes(texture);
+}
+
 int DeviceStateCache::GetCubeTextureMemorySize(IDirect3DCubeTexture9* texture) {
   if (!texture) return 0;
-  int total = 0;
-  const DWORD levels = texture->GetLevelCount();
-  for (DWORD i = 0; i < levels; ++i) {
-    D3DSURFACE_DESC desc;
-    if (SUCCEEDED(texture->GetLevelDesc(i, &desc))) total += LevelBytes(desc);
-  }
-  return total * 6;
+  return MipChainBytes(texture) * 6;
 }
 
 void DeviceStateCache::AddVertexBufferMemory(int bytes) {

@@ -56,6 +56,31 @@ HRESULT ValidateOnDevice(IDirect3DDevice9* device) {
   return device->ValidateDevice(&passes);
 }
 
+// The stage shows its texture's colour as it is, read through coordinate set coordIndex.
+void TextureColorStage(DWORD stage, DWORD coordIndex) {
+  StageState(stage, D3DTSS_TEXCOORDINDEX, coordIndex);
+  StageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  StageState(stage, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+}
+
+// The stage's alpha is the blend factor (0-255), carried in the texture factor's alpha.
+void FactorAlphaStage(DWORD stage, int blendFactor) {
+  Cache()->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(blendFactor) << 24);
+  StageState(stage, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  StageState(stage, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  StageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+}
+
+// Ends a technique check: the states and textures set for it go back, a failure is logged.
+bool FinishValidation(IDirect3DDevice9* device, HRESULT hr, int technique) {
+  Cache()->PopStates();
+  UnbindTextures(device);
+  if (FAILED(hr)) {
+    g_Log.Print("TextureMixer: ValidateDevice on tech %d failed(Error: %s)\n", technique, DXGetErrorStringA(hr));
+  }
+  return SUCCEEDED(hr);
+}
+
 // The coordinate of a quad vertex along one of the four scrolling axes (tu0, tv0, tu1, tv1).
 float& Axis(TextureMixerVertex& v, int axis) {
   switch (axis) {
@@ -140,13 +165,8 @@ bool TextureMixer::ChooseTechnique(IDirect3DDevice9* device) {
 bool TextureMixer::ValidateTechnique1(IDirect3DDevice9* device) {
   if (!m_pTexture2) return true;
   Cache()->PushStates();
-  StageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-  Cache()->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(m_nBlendFactor) << 24);
-  StageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-  StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  TextureColorStage(0, 0);
+  FactorAlphaStage(0, m_nBlendFactor);
   device->SetTexture(0, m_pTexture1);
   StageState(1, D3DTSS_TEXCOORDINDEX, 1);
   StageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -156,19 +176,13 @@ bool TextureMixer::ValidateTechnique1(IDirect3DDevice9* device) {
   StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
   device->SetTexture(1, m_pTexture2);
   DisableStage(2);
-  const HRESULT hr = ValidateOnDevice(device);
-  Cache()->PopStates();
-  UnbindTextures(device);
-  if (FAILED(hr)) g_Log.Print("TextureMixer: ValidateDevice on tech 1 failed(Error: %s)\n", DXGetErrorStringA(hr));
-  return SUCCEEDED(hr);
+  return FinishValidation(device, ValidateOnDevice(device), 1);
 }
 
 bool TextureMixer::ValidateTechnique2(IDirect3DDevice9* device) {
   if (!m_pTexture2) return true;
   Cache()->PushStates();
-  StageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  TextureColorStage(0, 0);
   Cache()->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(m_nBlendFactor) << 24);
   StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   StageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
@@ -193,9 +207,7 @@ bool TextureMixer::ValidateTechnique2(IDirect3DDevice9* device) {
 bool TextureMixer::ValidateTechnique4(IDirect3DDevice9* device) {
   if (!m_pTexture2) return true;
   Cache()->PushStates();
-  StageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  TextureColorStage(0, 0);
   StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTexture(0, m_pTexture1);
@@ -207,11 +219,7 @@ bool TextureMixer::ValidateTechnique4(IDirect3DDevice9* device) {
   StageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTexture(1, m_pTexture2);
   DisableStage(2);
-  const HRESULT hr = ValidateOnDevice(device);
-  Cache()->PopStates();
-  UnbindTextures(device);
-  if (FAILED(hr)) g_Log.Print("TextureMixer: ValidateDevice on tech 4 failed(Error: %s)\n", DXGetErrorStringA(hr));
-  return SUCCEEDED(hr);
+  return FinishValidation(device, ValidateOnDevice(device), 4);
 }
 
 bool TextureMixer::ValidateTechnique5(IDirect3DDevice9* device) {
@@ -223,10 +231,7 @@ bool TextureMixer::ValidateTechnique5(IDirect3DDevice9* device) {
     SetSecondPass(device, true);
     hr = ValidateOnDevice(device);
   }
-  Cache()->PopStates();
-  UnbindTextures(device);
-  if (FAILED(hr)) g_Log.Print("TextureMixer: ValidateDevice on tech 5 failed(Error: %s)\n", DXGetErrorStringA(hr));
-  return SUCCEEDED(hr);
+  return FinishValidation(device, hr, 5);
 }
 
 // --- mixing ---
@@ -249,9 +254,7 @@ void TextureMixer::Scroll() {
 void TextureMixer::SetFirstPass(IDirect3DDevice9* device) {
   WrapSampler(0);
   WrapSampler(1);
-  StageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  TextureColorStage(0, 0);
   StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   Cache()->SetSamplerState(0, D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP);
@@ -268,10 +271,7 @@ void TextureMixer::SetSecondPass(IDirect3DDevice9* device, bool reversed) {
     Cache()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCALPHA);
   }
   StageState(0, D3DTSS_TEXCOORDINDEX, 1);
-  Cache()->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(m_nBlendFactor) << 24);
-  StageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-  StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  FactorAlphaStage(0, m_nBlendFactor);
   device->SetTexture(0, m_pTexture2);
 }
 
@@ -284,13 +284,8 @@ HRESULT TextureMixer::Draw(IDirect3DDevice9* device) {
   if (m_nTechnique == 1) {
     WrapSampler(0);
     WrapSampler(1);
-    StageState(0, D3DTSS_TEXCOORDINDEX, 0);
-    StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    StageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    Cache()->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD(m_nBlendFactor) << 24);
-    StageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-    StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    StageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    TextureColorStage(0, 0);
+    FactorAlphaStage(0, m_nBlendFactor);
     device->SetTexture(0, m_pTexture1);
     DisableStage(1);
     if (m_pTexture2) {
