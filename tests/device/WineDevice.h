@@ -12,12 +12,7 @@
 #include "Engine/BufferManager.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+#include "RealDevice.h"
 
 class WineDeviceTest : public ::testing::Test {
  protected:
@@ -25,26 +20,11 @@ class WineDeviceTest : public ::testing::Test {
   static constexpr int kHeight = 48;
 
   void SetUp() override {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "QvDeviceTestWindow";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA(wc.lpszClassName, "device test", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+    window_ = RealDevice::CreateWindowFor(kWidth, kHeight, WS_POPUP);
     ASSERT_NE(window_, nullptr);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    params_ = {};
-    params_.BackBufferWidth = kWidth;
-    params_.BackBufferHeight = kHeight;
-    params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params_.hDeviceWindow = window_;
-    params_.Windowed = TRUE;
-    params_.EnableAutoDepthStencil = TRUE;
-    params_.AutoDepthStencilFormat = D3DFMT_D24S8;
-    params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    params_ = RealDevice::WindowedParameters(window_, kWidth, kHeight, true);
     HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
                                     D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE, &params_, &device_);
     ASSERT_EQ(hr, D3D_OK) << std::hex << hr;
@@ -78,21 +58,7 @@ class WineDeviceTest : public ::testing::Test {
 
   // Reads a render-target surface into system memory; the pixel at (x, y) as 0xAARRGGBB.
   uint32_t TargetPixel(IDirect3DSurface9* surface, int x, int y) {
-    D3DSURFACE_DESC desc;
-    surface->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    uint32_t value = 0xDEADBEEF;
-    if (SUCCEEDED(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                       &copy, nullptr)) &&
-        SUCCEEDED(device_->GetRenderTargetData(surface, copy))) {
-      D3DLOCKED_RECT locked;
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x];
-        copy->UnlockRect();
-      }
-    }
-    SafeRelease(copy);
-    return value;
+    return RealDevice::ReadTargetPixel(device_, surface, x, y);
   }
   uint32_t TexturePixel(IDirect3DTexture9* texture, int x, int y) {
     IDirect3DSurface9* level = nullptr;
@@ -101,13 +67,7 @@ class WineDeviceTest : public ::testing::Test {
     level->Release();
     return value;
   }
-  uint32_t BackBufferPixel(int x, int y) {
-    IDirect3DSurface9* back = nullptr;
-    if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return 0xDEADBEEF;
-    uint32_t value = TargetPixel(back, x, y);
-    back->Release();
-    return value;
-  }
+  uint32_t BackBufferPixel(int x, int y) { return RealDevice::ReadBackBufferPixel(device_, x, y); }
 
   HWND window_ = nullptr;
   IDirect3D9* d3d_ = nullptr;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "RealDevice.h"
+
 namespace {
 
 const int kSize = 64;
@@ -21,33 +23,14 @@ const D3DVERTEXELEMENT9 kVertexElements[] = {
     {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
     D3DDECL_END()};
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 class D3D9Smoke : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "D3D9SmokeWindow";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA(wc.lpszClassName, "d3d9 smoke", WS_OVERLAPPEDWINDOW, 0, 0, kSize, kSize, nullptr,
-                            nullptr, wc.hInstance, nullptr);
+    window_ = RealDevice::CreateWindowFor(kSize, kSize, WS_OVERLAPPEDWINDOW);
     ASSERT_NE(window_, nullptr);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.BackBufferWidth = kSize;
-    pp.BackBufferHeight = kSize;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.hDeviceWindow = window_;
-    pp.Windowed = TRUE;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS pp = RealDevice::WindowedParameters(window_, kSize, kSize, false);
     HRESULT hr = d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device_);
     ASSERT_EQ(hr, D3D_OK) << std::hex << hr;
@@ -71,25 +54,8 @@ class D3D9Smoke : public ::testing::Test {
     return code;
   }
 
-  // Reads the back buffer back into system memory; returns the pixel at (x, y) as 0xRRGGBB.
-  uint32_t BackBufferPixel(int x, int y) {
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    uint32_t value = 0xDEADBEEF;
-    if (SUCCEEDED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
-        SUCCEEDED(device_->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                       nullptr)) &&
-        SUCCEEDED(device_->GetRenderTargetData(back, copy))) {
-      D3DLOCKED_RECT locked;
-      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-        value = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF;
-        copy->UnlockRect();
-      }
-    }
-    SafeRelease(copy);
-    SafeRelease(back);
-    return value;
-  }
+  // The back buffer's pixel at (x, y) as 0xRRGGBB.
+  uint32_t BackBufferPixel(int x, int y) { return RealDevice::ReadBackBufferColor(device_, x, y); }
 
   HWND window_ = nullptr;
   IDirect3D9* d3d_ = nullptr;

@@ -9,6 +9,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Platform.h"
 #include "Engine/Storage.h"
+#include "ScreenQuad.h"
 
 namespace DXUtil {
 
@@ -115,13 +116,7 @@ void DrwaRect(IDirect3DDevice9* device, float width, float height, IDirect3DBase
   static ManagedVertexBufferPtr vertices = CreateVertexBuffer(
       4 * sizeof(ScreenVertex), kScreenFVF, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, true,
       "DXUtil::DrwaRect");
-  static ManagedIndexBufferPtr indices = [] {
-    ManagedIndexBufferPtr buffer =
-        CreateIndexBuffer(6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, true, "DXUtil::DrwaRect");
-    static const WORD kIndices[6] = {0, 1, 2, 1, 3, 2};
-    memcpy(buffer->GetData(true), kIndices, sizeof kIndices);
-    return buffer;
-  }();
+  static ManagedIndexBufferPtr indices = CreateQuadIndexBuffer(true, "DXUtil::DrwaRect");
   ScreenVertex* v = static_cast<ScreenVertex*>(vertices->GetData(true));
   v[0] = {-0.5f, -0.5f, 0, 1, 0, 0};
   v[1] = {width - 0.5f, -0.5f, 0, 1, 1, 0};
@@ -143,18 +138,7 @@ void DrwaRect(IDirect3DDevice9* device, float width, float height, IDirect3DBase
   cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   cache->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
-  for (DWORD stage = 1; stage <= 2; ++stage) {
-    cache->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    cache->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  }
-  cache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  cache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  cache->SetRenderState(D3DRS_ZENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  SetOverlayBlendStates(cache);
   cache->SetRenderState(D3DRS_COLORVERTEX, FALSE);
   cache->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
   // The index data starts at the buffer's offset; the first index element is offset / 2.

@@ -10,6 +10,7 @@
 
 #include "Engine/BufferManager.h"
 #include "Engine/DeviceStateCache.h"
+#include "ScreenQuad.h"
 
 namespace {
 
@@ -150,13 +151,7 @@ void Font::DrawRect(int left, int top, int right, int bottom, float red, float g
   static ManagedVertexBufferPtr vertices = CreateVertexBuffer(4 * sizeof(RectVertex), kRectFVF,
                                                               D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
                                                               false, "Font::DrawRect");
-  static ManagedIndexBufferPtr indices = [] {
-    ManagedIndexBufferPtr buffer =
-        CreateIndexBuffer(6 * sizeof(WORD), D3DFMT_INDEX16, D3DUSAGE_WRITEONLY, false, "Font::DrawRect");
-    static const WORD kIndices[6] = {0, 1, 2, 1, 3, 2};
-    memcpy(buffer->GetData(true), kIndices, sizeof kIndices);
-    return buffer;
-  }();
+  static ManagedIndexBufferPtr indices = CreateQuadIndexBuffer(false, "Font::DrawRect");
   const D3DCOLOR color = PackColor(red, green, blue, alpha);
   RectVertex* v = static_cast<RectVertex*>(vertices->GetData(true));
   v[0] = {float(left), float(top), 0, 1, color};
@@ -178,18 +173,7 @@ void Font::DrawRect(int left, int top, int right, int bottom, float red, float g
   cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
   cache->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   cache->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  for (DWORD stage = 1; stage <= 2; ++stage) {
-    cache->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    cache->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  }
-  cache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  cache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-  cache->SetRenderState(D3DRS_ZENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  SetOverlayBlendStates(cache);
   cache->SetRenderState(D3DRS_COLORVERTEX, TRUE);
   device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, indices->m_nOffset / sizeof(WORD), 2);
   cache->PopStates();
