@@ -48,10 +48,12 @@ function(qv_add_unit_test target)
     PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300 RUN_SERIAL ${ARG_RUN_SERIAL})
 endfunction()
 
-# qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>])
+# qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>] [RUN_SERIAL])
 # An end-to-end test: a Python script that drives the Windows programs through tests/e2e/qvharness.py.
+# RUN_SERIAL is for scripts that need the shared display to themselves (a full-screen device, say, which
+# Wine puts out of action as soon as another program's new window takes the focus).
 function(qv_add_e2e_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT" "ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "SCRIPT" "ARGS;DEPENDS" ${ARGN})
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${name}.work")
   add_test(NAME e2e.${name} COMMAND "${QV_PYTHON}" "${ARG_SCRIPT}" ${ARG_ARGS})
   set(paths "")
@@ -59,7 +61,7 @@ function(qv_add_e2e_test name)
     list(APPEND paths "QV_EXE_${dep}=$<TARGET_FILE:${dep}>")
   endforeach()
   set_tests_properties(e2e.${name} PROPERTIES
-    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600
+    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL}
     ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_WORKDIR=${workdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;${paths}")
 endfunction()
 

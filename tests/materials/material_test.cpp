@@ -356,6 +356,32 @@ TEST(NormalizationCubeMap, FaceTexels) {
   uint32_t texel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + 128 * locked.Pitch)[128];
   cube->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0);
   EXPECT_EQ(texel & 0xFFFFFF, 0xFF8080u);
+  ReleaseNormalizationCubeMap();
+}
+
+// The cube map holds its device: once released it holds it no more, and the next device gets its own.
+TEST(NormalizationCubeMap, ReleaseLetsGoOfTheDevice) {
+  auto references = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  TestDevice first;
+  ASSERT_NE(first.Get(), nullptr);
+  const ULONG alone = references(first.Get());
+  ASSERT_NE(GetNormalizationCubeMap(first.Get()), nullptr);
+  EXPECT_GT(references(first.Get()), alone);
+  ReleaseNormalizationCubeMap();
+  EXPECT_EQ(references(first.Get()), alone);
+
+  TestDevice second;
+  ASSERT_NE(second.Get(), nullptr);
+  IDirect3DCubeTexture9* cube = GetNormalizationCubeMap(second.Get());
+  ASSERT_NE(cube, nullptr);
+  IDirect3DDevice9* owner = nullptr;
+  ASSERT_EQ(cube->GetDevice(&owner), D3D_OK);
+  EXPECT_EQ(owner, second.Get());
+  owner->Release();
+  ReleaseNormalizationCubeMap();
 }
 
 }  // namespace

@@ -188,6 +188,9 @@ float GetMultipassDepthBias();
 
 // The program-wide normalization cube map (256 texels a face, made on first use); null when it failed.
 IDirect3DCubeTexture9* GetNormalizationCubeMap(IDirect3DDevice9* device);
+// Lets go of the cube map (it holds its device): call it before the device goes. The next device gets
+// a cube map of its own.
+void ReleaseNormalizationCubeMap();
 bool FillNormalizationCubeMap();
 // Copies the record of the lowest enabled device light slot; false when none is enabled.
 bool FirstEnabledDeviceLight(DeviceStateCache* cache, D3DLIGHT9* light);

@@ -12,6 +12,7 @@
 #include "Engine/DXUtil.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
+#include "Engine/Material.h"
 #include "Engine/Platform.h"
 #include "Engine/RenderToTexture.h"
 #include "Engine/ResultCode.h"
@@ -392,6 +393,7 @@ HRESULT CD3DApplication::Cleanup3DEnvironment() {
   if (m_pd3dDevice) {
     InvalidateDeviceObjects();
     DeleteDeviceObjects();
+    ReleaseNormalizationCubeMap();
     // The user's gamma ramp comes back before the device goes.
     DXUtil::RestoreGamma(m_pd3dDevice);
     if (m_bResetOnCleanup) m_pd3dDevice->Reset(&m_d3dpp);

@@ -174,6 +174,16 @@ IDirect3DCubeTexture9* GetNormalizationCubeMap(IDirect3DDevice9* device) {
   return g_pNormalizationCube;
 }
 
+void ReleaseNormalizationCubeMap() {
+  if (g_pNormalizationCube) {
+    DeviceStateCache::Instance()->AddCreatedTextureMemory(
+        -DeviceStateCache::GetCubeTextureMemorySize(g_pNormalizationCube));
+    g_pNormalizationCube->Release();
+  }
+  g_pNormalizationCube = nullptr;
+  g_bNormalizationCubeFailed = false;
+}
+
 // --- MapVariableSet ---
 
 void MapVariableSet::Bind(Technique& technique, const std::string& bindingName) {
