@@ -23,6 +23,7 @@
 #include "Engine/Storage.h"
 #include "Engine/Timer.h"
 #include "SceneAuthoring/Images.h"
+#include "SceneAuthoring/Recipes.h"
 #include "SceneAuthoring/SceneBuilder.h"
 #include "TestDevice.h"
 
@@ -32,16 +33,6 @@ namespace {
 
 const int kWidth = 320, kHeight = 240;
 const float kBend = 1.0471976f;  // the upper bone turns 60 degrees about Y
-
-// A camera's world matrix at `eye` looking at `target`, image right along +x (a scene camera looks along
-// the negated third row of its world matrix).
-Matrix4 LookAt(const Vec3& eye, const Vec3& target) {
-  const Vec3 look = Normalize(target - eye);
-  const Vec3 right = {1, 0, 0};
-  const Vec3 up = Cross(right, look);
-  return Matrix4{{right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -look.x, -look.y, -look.z, 0, eye.x, eye.y,
-                  eye.z, 1}};
-}
 
 void BuildScene(SceneBuilder& scene) {
   scene.SetAmbient({0.4f, 0.4f, 0.4f, 1});
@@ -53,32 +44,12 @@ void BuildScene(SceneBuilder& scene) {
   scene.AddMaterial("BoxPaint").SetDiffuse({0.9f, 0.1f, 0.1f, 1}).SetAmbient({0.9f, 0.1f, 0.1f, 1});
   scene.AddMaterial("StripSkin").SetTwoSided(true).AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Blue.tga"));
 
-  scene.AddGeomObject("Ground").AddMesh(
-      MeshBuilder::Grid(-10, -10, 10, 10, 4, 4, Fvf::kPositionNormalTex1, 4, 4).SetMaterial("Ground"));
-  scene.AddGeomObject("Box")
-      .SetMatrix(Matrix4::Translation(0, 0, 1))
-      .AddMesh(MeshBuilder::Box({-1, -1, -1}, {1, 1, 1}).SetMaterial("BoxPaint"));
-
-  scene.AddGeomObject("Bone01").SetMatrix(Matrix4::Translation(4, 0, 0));
-  scene.AddGeomObject("Bone02").SetParent("Bone01").SetMatrix(Matrix4::Translation(0, 0, 2));
-  MeshBuilder strip = MeshBuilder::Grid(3.5f, 0, 4.5f, 4, 1, 4, Fvf::kSkinnedTex1);
-  strip.Transform(Matrix4::RotationX(1.5707964f)).SetMaterial("StripSkin");
-  for (Vertex& v : strip.Vertices()) {
-    const float upper = v.position.z <= 1 ? 0 : (v.position.z >= 3 ? 1 : (v.position.z - 1) / 2);
-    v.weights[0] = 1 - upper;
-    v.weights[1] = upper;
-    v.weights[2] = 0;
-    v.bones[0] = 0;
-    v.bones[1] = 1;
-    v.bones[2] = v.bones[3] = 255;
-  }
-  strip.AddBone("Bone01", 0).AddBone("Bone02", 1);
-  scene.AddGeomObject("Strip").AddMesh(strip);
+  AddTestLitGeometry(scene);
 
   // Above, behind and to the left of the box: its top is lit, its front (facing the camera) is not; the
   // strip faces the camera too, so it shows its texture in the ambient light only.
   scene.AddLight("Light01", LightType::Point).SetMatrix(Matrix4::Translation(-6, 6, 8)).SetRange(100);
-  scene.AddCamera("Camera01").SetPerspective(1.0471976f, 4.0f / 3, 1, 200).SetMatrix(LookAt({0, -16, 9}, {0, 0, 1}));
+  scene.AddCamera("Camera01").SetPerspective(1.0471976f, 4.0f / 3, 1, 200).SetMatrix(CameraLookingAt({0, -16, 9}, {0, 0, 1}));
 }
 
 struct Probe {

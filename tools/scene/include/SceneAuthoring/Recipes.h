@@ -20,6 +20,13 @@ struct SceneRecipe {
 void BuildTestQuadScene(SceneBuilder& scene);
 void BuildTestLitScene(SceneBuilder& scene);
 
+// What the lit test scenes share, the materials it names left to the caller: a 20 x 20 ground "Ground"
+// (material "Ground"), a box "Box" (material "BoxPaint") standing on it at the origin, and a vertical strip
+// "Strip" (material "StripSkin") at x = 4, facing -y, skinned to the bone objects "Bone01" and "Bone02".
+void AddTestLitGeometry(SceneBuilder& scene);
+// A camera's world matrix at `eye` looking at `target`, image right along +x.
+Matrix4 CameraLookingAt(const Vec3& eye, const Vec3& target);
+
 // Every recipe, in a fixed order.
 const std::vector<SceneRecipe>& GetSceneRecipes();
 // The recipe of that name, or null.
