@@ -6,6 +6,7 @@ QV_WINE_RUN (the wrapper), QV_BUILD_DIR, QV_SOURCE_DIR, QV_TEST_WORKDIR and QV_E
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import time
@@ -94,13 +95,21 @@ class Program:
         return False
 
 
-def run(path, args=(), cwd=None, timeout=60, **kw):
-    """Runs a program to its end; returns (exit code, output). A timeout is a test failure."""
-    with Program(path, args, cwd=cwd, **kw) as p:
-        code = p.wait(timeout)
-        if code is None:
-            raise AssertionError('%s %s did not end within %s s' % (path, ' '.join(args), timeout))
-        return code, p.output()
+def run(path, args=(), cwd=None, timeout=60, tries=3, **kw):
+    """Runs a program to its end; returns (exit code, output). A timeout is a test failure.
+
+    Wine's server sends SIGKILL to a process whose Unix side has not gone a second after its last thread
+    ended, and on a loaded machine the libraries' teardown at exit (Mesa's among them) can take longer:
+    the program ran to its end but its exit code is lost. Only then is it run again.
+    """
+    for attempt in range(tries):
+        with Program(path, args, cwd=cwd, **kw) as p:
+            code = p.wait(timeout)
+            if code is None:
+                raise AssertionError('%s %s did not end within %s s' % (path, ' '.join(args), timeout))
+            if code != -signal.SIGKILL or attempt == tries - 1:
+                return code, p.output()
+        print('%s %s was killed by the Wine server at its exit; running it again' % (path, ' '.join(args)))
 
 
 def wine(*args, timeout=60):
