@@ -10,25 +10,11 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 #include "Engine/ResultCode.h"
-#include "FakeDevice.h"
+#include "FakeDeviceTest.h"
 
 namespace {
 
-class StateCacheTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    cache = DeviceStateCache::Instance();
-    cache->ResetToDefaults(&device);
-    device.ClearCalls();
-  }
-  void TearDown() override {
-    EXPECT_EQ(cache->GetLevel(), 0) << "a test left a restore level open";
-    cache->ResetToDefaults(nullptr);
-  }
-
-  FakeDevice device;
-  DeviceStateCache* cache = nullptr;
-};
+class StateCacheTest : public FakeDeviceTest<> {};
 
 // The three state tables behave alike; each case sets one entry of one table.
 struct TableCase {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "../device/FakeDeviceTest.h"
 #include "EffectFakeDevice.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectControl.h"
@@ -36,23 +37,12 @@ Effect MakeEffect(const std::string& techniques) {
   return effect;
 }
 
-class EffectControlTest : public ::testing::Test {
+class EffectControlTest : public FakeDeviceTest<EffectFakeDevice> {
  protected:
-  void SetUp() override {
-    cache = DeviceStateCache::Instance();
-    cache->ResetToDefaults(&device);
-    device.ClearCalls();
-  }
-  void TearDown() override {
-    EXPECT_EQ(cache->GetLevel(), 0);
-    cache->ResetToDefaults(nullptr);
-  }
   EffectVariable& Variable(const std::string& name) {
     return *const_cast<Technique&>(control.GetTechnique()).GetVariable(name).m_pVariable;
   }
 
-  EffectFakeDevice device;
-  DeviceStateCache* cache = nullptr;
   CEffectControl control;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../device/FakeDeviceTest.h"
 #include "EffectFakeDevice.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Effect.h"
@@ -163,21 +164,9 @@ TEST(EffectPass, PrivateVariablesAndSemantics) {
   EXPECT_TRUE(pass.m_RenderStates.empty());
 }
 
-class PassApplyTest : public ::testing::Test {
+class PassApplyTest : public FakeDeviceTest<EffectFakeDevice> {
  protected:
-  void SetUp() override {
-    cache = DeviceStateCache::Instance();
-    cache->ResetToDefaults(&device);
-    device.ClearCalls();
-  }
-  void TearDown() override {
-    EXPECT_EQ(cache->GetLevel(), 0);
-    cache->ResetToDefaults(nullptr);
-  }
   std::vector<std::string> Calls(const std::vector<std::string>& prefixes) { return device.CallsStarting(prefixes); }
-
-  EffectFakeDevice device;
-  DeviceStateCache* cache = nullptr;
 };
 
 TEST_F(PassApplyTest, TheStageAfterTheLastUsedIsSwitchedOff) {

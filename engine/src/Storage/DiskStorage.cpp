@@ -6,6 +6,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
+#include "FilePattern.h"
 
 namespace Storage {
 
@@ -41,12 +42,7 @@ void CDiskStorage::CloseFile(IStorageFile* file) { delete file; }
 
 bool CDiskStorage::FindFiles(const std::string& pattern, std::vector<std::string>* out) {
   std::regex re;
-  try {
-    re = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
-  } catch (const std::regex_error&) {
-    g_Log.Print("ERROR: bad file pattern \"%s\"\n", pattern.c_str());
-    return false;
-  }
+  if (!CompileFilePattern(pattern, re)) return false;
   WIN32_FIND_DATAA found;
   HANDLE h = FindFirstFileA((m_strRoot + "*").c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return false;

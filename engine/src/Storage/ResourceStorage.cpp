@@ -3,6 +3,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
+#include "FilePattern.h"
 
 namespace Storage {
 
@@ -36,12 +37,7 @@ void CResourceStorage::CloseFile(IStorageFile* file) { delete file; }
 bool CResourceStorage::FindFiles(const std::string& pattern, std::vector<std::string>* out) {
   if (m_Names.empty()) EnumResourceTypesA(m_hModule, CollectType, reinterpret_cast<LONG_PTR>(&m_Names));
   std::regex re;
-  try {
-    re = std::regex(pattern, std::regex::ECMAScript | std::regex::icase);
-  } catch (const std::regex_error&) {
-    g_Log.Print("ERROR: bad file pattern \"%s\"\n", pattern.c_str());
-    return false;
-  }
+  if (!CompileFilePattern(pattern, re)) return false;
   bool any = false;
   for (const std::string& n : m_Names) {
     if (!std::regex_match(n, re)) continue;
