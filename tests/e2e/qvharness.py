@@ -57,6 +57,8 @@ class Program:
     def __init__(self, path, args=(), cwd=None, audio_capture=None, env=None):
         full_env = dict(os.environ)
         full_env.pop('QV_AUDIO_CAPTURE', None)
+        # The program is this object's to kill, and wine-run must not outlive it with a rerun.
+        full_env['QV_WINE_RUN_ONCE'] = '1'
         if audio_capture:
             full_env['QV_AUDIO_CAPTURE'] = os.path.abspath(audio_capture)
         if env:
