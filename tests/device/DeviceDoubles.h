@@ -25,6 +25,16 @@
   long m_nRefs = 1;                                                                  \
   bool m_bDeleteAtZero = false;
 
+// The IDirect3DResource9 operations a fake resource does without (all but GetType).
+#define QV_TEST_RESOURCE_STUBS                                                                 \
+  STDMETHOD(GetDevice)(IDirect3DDevice9**) override { return E_NOTIMPL; }                      \
+  STDMETHOD(SetPrivateData)(REFGUID, const void*, DWORD, DWORD) override { return E_NOTIMPL; } \
+  STDMETHOD(GetPrivateData)(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }             \
+  STDMETHOD(FreePrivateData)(REFGUID) override { return E_NOTIMPL; }                           \
+  STDMETHOD_(DWORD, SetPriority)(DWORD) override { return 0; }                                 \
+  STDMETHOD_(DWORD, GetPriority)() override { return 0; }                                      \
+  STDMETHOD_(void, PreLoad)() override {}
+
 class FakeDeviceBase : public IDirect3DDevice9 {
  public:
   virtual ~FakeDeviceBase() = default;

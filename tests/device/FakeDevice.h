@@ -28,13 +28,7 @@ class FakeBuffer : public Interface {
   FakeBuffer(FakeDevice* device, UINT length, DWORD usage, D3DPOOL pool, D3DRESOURCETYPE type);
   virtual ~FakeBuffer();
   QV_TEST_IUNKNOWN(Interface)
-  STDMETHOD(GetDevice)(IDirect3DDevice9**) override { return E_NOTIMPL; }
-  STDMETHOD(SetPrivateData)(REFGUID, const void*, DWORD, DWORD) override { return E_NOTIMPL; }
-  STDMETHOD(GetPrivateData)(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }
-  STDMETHOD(FreePrivateData)(REFGUID) override { return E_NOTIMPL; }
-  STDMETHOD_(DWORD, SetPriority)(DWORD) override { return 0; }
-  STDMETHOD_(DWORD, GetPriority)() override { return 0; }
-  STDMETHOD_(void, PreLoad)() override {}
+  QV_TEST_RESOURCE_STUBS
   STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return m_Type; }
   STDMETHOD(Lock)(UINT offset, UINT size, void** data, DWORD flags) override {
     m_Locks.push_back({offset, size, flags});

@@ -20,13 +20,7 @@ class ZeroSizeTexture : public IDirect3DTexture9 {
  public:
   virtual ~ZeroSizeTexture() = default;
   QV_TEST_IUNKNOWN(IDirect3DTexture9)
-  STDMETHOD(GetDevice)(IDirect3DDevice9**) override { return E_NOTIMPL; }
-  STDMETHOD(SetPrivateData)(REFGUID, const void*, DWORD, DWORD) override { return E_NOTIMPL; }
-  STDMETHOD(GetPrivateData)(REFGUID, void*, DWORD*) override { return E_NOTIMPL; }
-  STDMETHOD(FreePrivateData)(REFGUID) override { return E_NOTIMPL; }
-  STDMETHOD_(DWORD, SetPriority)(DWORD) override { return 0; }
-  STDMETHOD_(DWORD, GetPriority)() override { return 0; }
-  STDMETHOD_(void, PreLoad)() override {}
+  QV_TEST_RESOURCE_STUBS
   STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_TEXTURE; }
   STDMETHOD_(DWORD, SetLOD)(DWORD) override { return 0; }
   STDMETHOD_(DWORD, GetLOD)() override { return 0; }
