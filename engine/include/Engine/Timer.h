@@ -30,20 +30,26 @@ CTimer* GetGlobalTimer();
 // The local date and time; in testing mode 2022-08-01 01:35:25.000 plus the global clock's time.
 void GetTimerLocalTime(SYSTEMTIME* time);
 
-// A clock over the system's millisecond timer.
-class CMultimediaTimer : public CTimer {
+// What the hardware clocks share: they tell and set the time only; frames, deltas and pausing belong to
+// the clocks built over them.
+class CHardwareTimer : public CTimer {
  public:
-  CMultimediaTimer();
-  void SetSpeed(float speed) override;
   double GetSpeed() override { return 0; }
   void Update() override {}
-  double GetTime() override;
-  void SetTime(float seconds) override;
   double GetDeltaTime() override { return 0; }
   double GetAverageDeltaTime() override { return 0; }
   void SetDeltaTime(float) override {}
   void Pause() override {}
   void Resume() override {}
+};
+
+// A clock over the system's millisecond timer.
+class CMultimediaTimer : public CHardwareTimer {
+ public:
+  CMultimediaTimer();
+  void SetSpeed(float speed) override;
+  double GetTime() override;
+  void SetTime(float seconds) override;
 
  private:
   uint32_t Now() const;
@@ -55,19 +61,12 @@ class CMultimediaTimer : public CTimer {
 };
 
 // A clock over the performance counter.
-class CQueryPerformanceTimer : public CTimer {
+class CQueryPerformanceTimer : public CHardwareTimer {
  public:
   CQueryPerformanceTimer();
   void SetSpeed(float) override {}
-  double GetSpeed() override { return 0; }
-  void Update() override {}
   double GetTime() override;
   void SetTime(float seconds) override;
-  double GetDeltaTime() override { return 0; }
-  double GetAverageDeltaTime() override { return 0; }
-  void SetDeltaTime(float) override {}
-  void Pause() override {}
-  void Resume() override {}
 
  private:
   int64_t Now() const;
