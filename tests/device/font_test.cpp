@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Engine/CachedText.h"
 #include "Engine/Font.h"
@@ -61,7 +62,31 @@ std::string SampleFont(char version = '0') {
                  {{'A', 'V', -3}, {'V', 'A', -1}, {'A', 'V', -2}}, Tga(64, 32, 0xFFFFFFFF));
 }
 
-class FontTest : public WineDeviceTest {};
+class FontTest : public WineDeviceTest {
+ protected:
+  // The whole back buffer as 0xRRGGBB, row by row, read back once (a read per pixel takes many seconds
+  // on a loaded machine).
+  std::vector<uint32_t> BackBufferPixels() {
+    std::vector<uint32_t> pixels(kWidth * kHeight, 0xDEADBEEF);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* copy = nullptr;
+    if (SUCCEEDED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+        SUCCEEDED(device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
+                                                       nullptr)) &&
+        SUCCEEDED(device_->GetRenderTargetData(back, copy))) {
+      D3DLOCKED_RECT locked;
+      if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            pixels[y * kWidth + x] = static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF;
+        copy->UnlockRect();
+      }
+    }
+    SafeRelease(copy);
+    SafeRelease(back);
+    return pixels;
+  }
+};
 
 TEST_F(FontTest, ReaderRefusesDataWhoseCountsOrSizesDoNotFit) {
   const std::string good = SampleFont();
@@ -249,9 +274,10 @@ TEST_F(FontTest, TextAndRectanglesAppearWhereTheyArePlaced) {
   device_->EndScene();
   // Lit pixels only inside the text's box, and some there; the rectangle fills its pixels exactly.
   int lit = 0, stray = 0;
+  const std::vector<uint32_t> pixels = BackBufferPixels();
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < 40; ++x) {
-      const uint32_t p = BackBufferPixel(x, y) & 0xFFFFFF;
+      const uint32_t p = pixels[y * kWidth + x];
       const bool inBox = x >= 4 && x < 4 + width + 1 && y < 43;
       if ((p >> 16) > 0x80) ++(inBox ? lit : stray);
     }
