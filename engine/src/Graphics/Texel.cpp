@@ -29,6 +29,20 @@ uint16_t Put(uint16_t w, unsigned value, unsigned bits, unsigned shift) {
   return uint16_t((w & ~mask) | ((value << shift) & mask));
 }
 
+// One channel's place in a 16-bit texel.
+struct Field {
+  unsigned bits, shift;
+};
+
+// Writes a colour's red, green and blue into their fields of a 16-bit texel; its other bits stay.
+void PutPacked(void* row, unsigned index, const TexelColor& c, Field r, Field g, Field b) {
+  uint16_t w = Word(row, index);
+  w = Put(w, Scale(c.r, (1u << r.bits) - 1), r.bits, r.shift);
+  w = Put(w, Scale(c.g, (1u << g.bits) - 1), g.bits, g.shift);
+  w = Put(w, Scale(c.b, (1u << b.bits) - 1), b.bits, b.shift);
+  PutWord(row, index, w);
+}
+
 float Bits(uint16_t w, unsigned bits, unsigned shift) {
   return float((w >> shift) & ((1u << bits) - 1)) / float((1u << bits) - 1);
 }
@@ -117,44 +131,29 @@ void WriteTexel(void* row, D3DFORMAT format, unsigned index, const TexelColor& c
       t[0] = uint8_t(Scale(c.b, 255));
       break;
     }
-    case D3DFMT_R5G6B5: {
-      uint16_t w = Word(row, index);
-      w = Put(Put(Put(w, Scale(c.r, 31), 5, 11), Scale(c.g, 63), 6, 5), Scale(c.b, 31), 5, 0);
-      PutWord(row, index, w);
+    case D3DFMT_R5G6B5:
+      PutPacked(row, index, c, {5, 11}, {6, 5}, {5, 0});
       break;
-    }
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: {
-      uint16_t w = Word(row, index);
-      w = Put(Put(Put(w, Scale(c.r, 31), 5, 10), Scale(c.g, 31), 5, 5), Scale(c.b, 31), 5, 0);
-      PutWord(row, index, w);
+    case D3DFMT_A1R5G5B5:
+      PutPacked(row, index, c, {5, 10}, {5, 5}, {5, 0});
       break;
-    }
     case D3DFMT_A4R4G4B4:
-    case D3DFMT_X4R4G4B4: {
-      uint16_t w = Word(row, index);
-      w = Put(Put(Put(w, Scale(c.r, 15), 4, 8), Scale(c.g, 15), 4, 4), Scale(c.b, 15), 4, 0);
-      PutWord(row, index, w);
+    case D3DFMT_X4R4G4B4:
+      PutPacked(row, index, c, {4, 8}, {4, 4}, {4, 0});
       break;
-    }
-    case D3DFMT_A8R3G3B2: {
-      uint16_t w = Word(row, index);
-      w = Put(Put(Put(w, Scale(c.r, 7), 3, 5), Scale(c.g, 7), 3, 2), Scale(c.b, 3), 2, 0);
-      PutWord(row, index, w);
+    case D3DFMT_A8R3G3B2:
+      PutPacked(row, index, c, {3, 5}, {3, 2}, {2, 0});
       break;
-    }
     case D3DFMT_V8U8: {
       uint8_t* t = bytes + 2 * index;
       t[0] = uint8_t(Scale(c.r, 255));
       t[1] = uint8_t(Scale(c.g, 255));
       break;
     }
-    case D3DFMT_L6V5U5: {
-      uint16_t w = Word(row, index);
-      w = Put(Put(Put(w, Scale(c.r, 31), 5, 0), Scale(c.g, 31), 5, 5), Scale(c.b, 63), 6, 10);
-      PutWord(row, index, w);
+    case D3DFMT_L6V5U5:
+      PutPacked(row, index, c, {5, 0}, {5, 5}, {6, 10});
       break;
-    }
     default:
       break;
   }
