@@ -11,9 +11,21 @@
 
 namespace SceneTest {
 
+// What the test files share: a read position that seeks anywhere, and no data in place.
+class PositionedFile : public Storage::IStorageFile {
+ public:
+  int Tell() override { return m_nPosition; }
+  void Seek(int position) override { m_nPosition = position; }
+  const void* GetData(int) override { return nullptr; }
+  void ReleaseData() override {}
+
+ protected:
+  int m_nPosition = 0;
+};
+
 // The bytes of a string; `claimedSize` larger than them makes every read that runs past them fail, as a
 // file that shrank after it was opened would.
-class MemoryFile : public Storage::IStorageFile {
+class MemoryFile : public PositionedFile {
  public:
   explicit MemoryFile(std::string bytes, int claimedSize = -1)
       : m_Bytes(std::move(bytes)), m_nSize(claimedSize < 0 ? int(m_Bytes.size()) : claimedSize) {}
@@ -25,21 +37,16 @@ class MemoryFile : public Storage::IStorageFile {
     m_nPosition += bytes;
     return 1;
   }
-  int Tell() override { return m_nPosition; }
-  void Seek(int position) override { m_nPosition = position; }
-  const void* GetData(int) override { return nullptr; }
-  void ReleaseData() override {}
 
   int reads = 0;
 
  private:
   std::string m_Bytes;
   int m_nSize;
-  int m_nPosition = 0;
 };
 
 // A file of `size` bytes: `head`, then `period` repeated.
-class PatternFile : public Storage::IStorageFile {
+class PatternFile : public PositionedFile {
  public:
   PatternFile(std::string head, std::string period, int size)
       : m_Head(std::move(head)), m_Period(std::move(period)), m_nSize(size) {}
@@ -66,15 +73,10 @@ class PatternFile : public Storage::IStorageFile {
     m_nPosition += bytes;
     return 1;
   }
-  int Tell() override { return m_nPosition; }
-  void Seek(int position) override { m_nPosition = position; }
-  const void* GetData(int) override { return nullptr; }
-  void ReleaseData() override {}
 
  private:
   std::string m_Head, m_Period;
   int m_nSize;
-  int m_nPosition = 0;
 };
 
 // The log written since a mark taken with g_Log.GetText().size().
