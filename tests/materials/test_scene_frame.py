@@ -19,10 +19,6 @@ class SceneFrame(unittest.TestCase):
     def setUpClass(cls):
         cls.work = h.fresh_workdir()
         code, out = h.run(h.exe('scene_frame'), cwd=cls.work, timeout=120)
-        if code < 0:
-            # Killed by a signal: Wine itself, not the program (seen now and then under a full parallel
-            # test run). A program that really crashes does so again.
-            code, out = h.run(h.exe('scene_frame'), cwd=cls.work, timeout=120)
         log_path = os.path.join(cls.work, 'scene_frame.log')
         cls.log = ''
         if os.path.exists(log_path):
