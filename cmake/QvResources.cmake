@@ -3,7 +3,8 @@
 # the resource of type "CONTROLFILE" with id 108.
 
 # qv_embed_content(<target> [FILES <files...>] [CONTROLFILE <file>] [DEPENDS <targets...>])
-# Generated files may be listed; DEPENDS names the targets that make them.
+# Generated files may be listed; DEPENDS names the targets that make them (qv_generated_resources, which
+# writes the programs' generated content, is always one).
 function(qv_embed_content target)
   cmake_parse_arguments(ARG "" "CONTROLFILE" "FILES;DEPENDS" ${ARGN})
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_content.rc")
@@ -33,5 +34,9 @@ function(qv_embed_content target)
   target_sources(${target} PRIVATE "${rc}")
   if(ARG_DEPENDS)
     add_dependencies(${target} ${ARG_DEPENDS})
+  endif()
+  # Generated content (the joined tuning text, the island, ...) is written by qv_generated_resources.
+  if(TARGET qv_generated_resources)
+    add_dependencies(${target} qv_generated_resources)
   endif()
 endfunction()

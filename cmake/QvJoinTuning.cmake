@@ -1,0 +1,11 @@
+# Joins the tuning text's parts (PARTS, a list of files, in order) into OUT, each part ending in CR LF.
+file(WRITE "${OUT}.tmp" "")
+foreach(part IN LISTS PARTS)
+  file(READ "${part}" text)
+  string(REGEX REPLACE "\r?\n" "\r\n" text "${text}")
+  if(NOT text STREQUAL "" AND NOT text MATCHES "\r\n$")
+    string(APPEND text "\r\n")
+  endif()
+  file(APPEND "${OUT}.tmp" "${text}")
+endforeach()
+file(RENAME "${OUT}.tmp" "${OUT}")
