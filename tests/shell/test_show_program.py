@@ -26,7 +26,10 @@ class InstalledShow(unittest.TestCase):
     def tearDownClass(cls):
         cls.env.__exit__(None, None, None)
 
-    def start(self, *args):
+    def start(self, *args, keep_log=False):
+        # Each run writes the log anew: the old one goes first, so waiting for a line sees this run's.
+        if not keep_log and os.path.exists(self.log_path):
+            os.remove(self.log_path)
         program = h.Program(self.show, list(args), cwd=self.env.root)
         self.addCleanup(program.__exit__)
         return program
@@ -106,7 +109,7 @@ class Screensaver(InstalledShow):
         self.window(first)
         self.wait_for_log('Sound initialization completed')
         started = time.time()
-        second = self.start()
+        second = self.start(keep_log=True)
         self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, 15)
         self.assertTrue(second.running(), 'the second screensaver did not go on running')

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Engine/Analytics.h"
 #include "Engine/DXUtil.h"
 #include "Engine/Log.h"
 #include "Engine/Product.h"
@@ -140,4 +141,11 @@ void CScreensaverApp::CloseHandles() {
   m_hWallpaperWatchKey = nullptr;
 }
 
-void CScreensaverApp::OnAnalyticsKeepAlive(bool) {}
+void CScreensaverApp::OnAnalyticsKeepAlive(bool screenView) {
+  GoogleAnalytics4* client = GetAnalyticsClient(this);
+  if (!client) return;
+  if (screenView)
+    client->SendScreenView(m_strAnalyticsScreen);
+  else
+    client->SendEventByName("supportSession");
+}
