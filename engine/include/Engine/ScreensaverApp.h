@@ -253,6 +253,8 @@ class CScreensaverApp : public CD3DApplication,
   bool m_bAutostartSwitch = false;
   // The developer's "/WINDOW=" switch: the show in a window, also as the screensaver.
   bool m_bForcedWindow = false;
+  // The developer's "/CRASHTEST": an access violation after the first frame, to try the crash report.
+  bool m_bCrashTest = false;
   std::string m_strExternalScenePack;
   bool m_bDisableAnisotropicFiltering = false;
 

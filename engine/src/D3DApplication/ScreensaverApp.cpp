@@ -55,6 +55,7 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     m_nCreationWidth = width;
     m_nCreationHeight = height;
   }
+  m_bCrashTest = commandLine.find("/CRASHTEST") != std::string::npos;
   if (m_bWallpaper) m_fFPSLimit = 25.0f;
 
   if (!m_bWallpaper) {
