@@ -112,7 +112,8 @@ bool LaunchReportIfDue() {
   WriteRegistryString(HKEY_LOCAL_MACHINE, Product::GetMakerKey(), "LastErrorReportTime", std::to_string(now));
   char module[MAX_PATH * 2] = {};
   GetModuleFileNameA(nullptr, module, sizeof module - 1);
-  std::string commandLine = std::string("\"") + module + "\" /SHOWEXCEPTION";
+  // The report of a wallpaper run reads the wallpaper's log: the mode switch goes along.
+  std::string commandLine = std::string("\"") + module + "\" /SHOWEXCEPTION" + (g_pCrashApp && g_pCrashApp->m_bWallpaper ? " /w" : "");
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
