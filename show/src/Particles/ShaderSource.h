@@ -1,0 +1,14 @@
+// Reading a shader's text from the main storage and assembling it, for the renderers that draw with
+// their own vertex programs.
+#pragma once
+
+#include <d3d9.h>
+#include <d3dx9.h>
+
+#include <string>
+
+// The whole file through the main storage; false when no storage has it.
+bool ReadShaderText(const std::string& name, std::string* text);
+// Assembles shader text; on failure `error` gets the assembler's message (its buffer is not terminated
+// under Wine, so it is copied by length) and the result is null.
+ID3DXBuffer* AssembleShaderText(const std::string& text, std::string* error);
