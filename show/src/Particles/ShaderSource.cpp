@@ -9,13 +9,28 @@ bool ReadShaderText(const std::string& name, std::string* text) {
   if (!file) return false;
   const int size = file->GetSize();
   text->assign(size_t(size > 0 ? size : 0), '\0');
-  const int read = size > 0 ? file->Read(&(*text)[0], size) : 0;
-  text->resize(size_t(read > 0 ? read : 0));
+  // Read answers 1 when the whole block was copied (as fread counts blocks), else 0.
+  if (size > 0 && file->Read(&(*text)[0], size) <= 0) text->clear();
   storage->CloseFile(file);
   return true;
 }
 
-ID3DXBuffer* AssembleShaderText(const std::string& text, std::string* error) {
+std::string StripShaderComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool comment = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') comment = false;
+    if (!comment && (c == ';' || (c == '/' && i + 1 < text.size() && text[i + 1] == '/'))) comment = true;
+    if (!comment) out += c;
+  }
+  return out;
+}
+
+ID3DXBuffer* AssembleShaderText(const std::string& source, std::string* error) {
+  // Wine's assembler stops at a comment before the version token, so the comments go first.
+  const std::string text = StripShaderComments(source);
   ID3DXBuffer* code = nullptr;
   ID3DXBuffer* messages = nullptr;
   const HRESULT hr = D3DXAssembleShader(text.data(), UINT(text.size()), nullptr, nullptr, 0, &code, &messages);

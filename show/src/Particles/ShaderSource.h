@@ -9,6 +9,8 @@
 
 // The whole file through the main storage; false when no storage has it.
 bool ReadShaderText(const std::string& name, std::string* text);
-// Assembles shader text; on failure `error` gets the assembler's message (its buffer is not terminated
+// The text without its comments ("//" or ";" to the end of the line).
+std::string StripShaderComments(const std::string& text);
+// Assembles shader text (comments removed first); on failure `error` gets the assembler's message (its buffer is not terminated
 // under Wine, so it is copied by length) and the result is null.
 ID3DXBuffer* AssembleShaderText(const std::string& text, std::string* error);
