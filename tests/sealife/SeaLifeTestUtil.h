@@ -1,4 +1,5 @@
-// What the sea-life tests share: the fixed-step testing clock, open aquariums and log marks.
+// What the sea-life tests share: the fixed-step testing clock, open aquariums and the log mark of the
+// materials tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "Engine/Log.h"
 #include "Engine/Timer.h"
 #include "SeaLife/AquariumGrid.h"
+#include "TestDevice.h"
 
 namespace SeaLifeTest {
 
@@ -38,14 +40,6 @@ inline bool Inside(const D3DXVECTOR3& p, const TBox& box, float margin) {
          p.y <= box.max.y + margin && p.z >= box.min.z - margin && p.z <= box.max.z + margin;
 }
 
-// The log text written since the mark was taken.
-class LogMark {
- public:
-  LogMark() : m_nStart(g_Log.GetText().size()) {}
-  std::string Text() const { return g_Log.GetText().substr(m_nStart); }
-
- private:
-  size_t m_nStart;
-};
+using ::LogMark;
 
 }  // namespace SeaLifeTest

@@ -79,7 +79,9 @@ TEST(BendConstants, ZeroLengthsAnglesAttenuationsAndCausticSizesStayFinite) {
     BendMeshAnimation::BuildConstants(in, c);
     EXPECT_TRUE(AllFinite(c));
     EXPECT_FLOAT_EQ(c[10][0], 1);
-    if (!(k.length > 0) || k.angle == 0) EXPECT_EQ(c[21][1], 0);  // read as "no bend"
+    if (!(k.length > 0) || k.angle == 0) {
+      EXPECT_EQ(c[21][1], 0);  // read as "no bend"
+    }
   }
 }
 

@@ -36,7 +36,9 @@ TEST(FishSetupRules, TheKindIsTheTemplateNamesFirstGroup) {
   for (const Case& c : cases) {
     std::string kind;
     EXPECT_EQ(CFishSetup::FishKind(c.name, &kind), c.fish) << c.name;
-    if (c.fish) EXPECT_EQ(kind, c.kind) << c.name;
+    if (c.fish) {
+      EXPECT_EQ(kind, c.kind) << c.name;
+    }
   }
 }
 

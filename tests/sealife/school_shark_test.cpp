@@ -180,7 +180,9 @@ TEST_F(Swimmers, ACrossingStartsOnlyWhenLongEnoughAndAwayFromTheCamera) {
     Advance();
     shark.Update();
     ++frames;
-    if (!shark.m_Path.m_bStarted) EXPECT_FALSE(body.IsVisible());
+    if (!shark.m_Path.m_bStarted) {
+      EXPECT_FALSE(body.IsVisible());
+    }
   }
   ASSERT_TRUE(shark.m_Path.m_bStarted);
   EXPECT_GT(shark.m_Path.m_Path.GetLength(), 200);

@@ -84,7 +84,9 @@ TEST_F(SunRays, TheFadeRisesShinesAndFallsWithoutDividingByZero) {
     bool lit = true;
     const float fade = ray.Fade(c.t, &lit);
     EXPECT_EQ(lit, c.lit) << c.t;
-    if (c.lit) EXPECT_NEAR(fade, c.fade, 1e-5f) << c.t;
+    if (c.lit) {
+      EXPECT_NEAR(fade, c.fade, 1e-5f) << c.t;
+    }
     EXPECT_TRUE(std::isfinite(fade));
   }
 }

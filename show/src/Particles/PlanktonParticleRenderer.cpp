@@ -49,15 +49,8 @@ bool CPlanktonParticleRenderer::Init(IDirect3DDevice9* device, IDirect3DTexture9
 
 bool CPlanktonParticleRenderer::CreateVertexShader() {
   if (!m_pDevice) return false;
-  std::string text, error;
-  if (!ReadShaderText("particle.vsh", &text)) {
-    g_Log.Print("FAILED to find shader file: %s\n", "particle.vsh");
-    m_bDisabled = true;
-    return false;
-  }
-  ID3DXBuffer* code = AssembleShaderText(text, &error);
+  ID3DXBuffer* code = LoadShaderCode("particle.vsh", "FAILED to assemble particle vertex shader: %s\n");
   if (!code) {
-    g_Log.Print("FAILED to assemble particle vertex shader: %s\n", error.c_str());
     m_bDisabled = true;
     return false;
   }

@@ -1,6 +1,7 @@
 // Shader text from the program's storage, assembled with D3DX.
 #include "Particles/ShaderSource.h"
 
+#include "Engine/Log.h"
 #include "Engine/Storage.h"
 
 bool ReadShaderText(const std::string& name, std::string* text) {
@@ -43,5 +44,16 @@ ID3DXBuffer* AssembleShaderText(const std::string& source, std::string* error) {
     code = nullptr;
   }
   if (messages) messages->Release();
+  return code;
+}
+
+ID3DXBuffer* LoadShaderCode(const std::string& name, const char* assembleFailed) {
+  std::string text, error;
+  if (!ReadShaderText(name, &text)) {
+    g_Log.Print("FAILED to find shader file: %s\n", name.c_str());
+    return nullptr;
+  }
+  ID3DXBuffer* code = AssembleShaderText(text, &error);
+  if (!code) g_Log.Print(assembleFailed, error.c_str());
   return code;
 }

@@ -14,3 +14,6 @@ std::string StripShaderComments(const std::string& text);
 // Assembles shader text (comments removed first); on failure `error` gets the assembler's message (its buffer is not terminated
 // under Wine, so it is copied by length) and the result is null.
 ID3DXBuffer* AssembleShaderText(const std::string& text, std::string* error);
+// Reads and assembles a shader file: null on failure, after the log line "FAILED to find shader file: %s\n"
+// or `assembleFailed` (a format taking the assembler's message).
+ID3DXBuffer* LoadShaderCode(const std::string& name, const char* assembleFailed);

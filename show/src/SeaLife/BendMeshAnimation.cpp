@@ -136,16 +136,8 @@ bool BendMeshAnimation::CreateShader(IDirect3DDevice9* device) {
   s.Release();
   s.device = device;
   s.failed = true;
-  std::string text, error;
-  if (!ReadShaderText("bend.vsh", &text)) {
-    g_Log.Print("FAILED to find shader file: %s\n", "bend.vsh");
-    return false;
-  }
-  ID3DXBuffer* code = AssembleShaderText(text, &error);
-  if (!code) {
-    g_Log.Print("FAILED to assemble bend vertex shader: %s\n", error.c_str());
-    return false;
-  }
+  ID3DXBuffer* code = LoadShaderCode("bend.vsh", "FAILED to assemble bend vertex shader: %s\n");
+  if (!code) return false;
   static const D3DVERTEXELEMENT9 elements[] = {
       {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
       {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
@@ -167,15 +159,8 @@ bool BendMeshAnimation::CreateShader(IDirect3DDevice9* device) {
     return false;
   }
   // The pixel half: the diffuse map lit by the vertex colour plus the caustic light.
-  if (!ReadShaderText("bend.psh", &text)) {
-    g_Log.Print("FAILED to find shader file: %s\n", "bend.psh");
-    return false;
-  }
-  code = AssembleShaderText(text, &error);
-  if (!code) {
-    g_Log.Print("FAILED to assemble bend pixel shader: %s\n", error.c_str());
-    return false;
-  }
+  code = LoadShaderCode("bend.psh", "FAILED to assemble bend pixel shader: %s\n");
+  if (!code) return false;
   hr = device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &s.pixelShader);
   code->Release();
   if (FAILED(hr)) {

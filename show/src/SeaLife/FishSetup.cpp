@@ -2,8 +2,10 @@
 #include "SeaLife/FishSetup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 
 #include "Engine/Camera.h"
@@ -43,6 +45,27 @@ std::vector<GeomObject*> GeometryMatching(Scene* scene, const std::string& patte
 }
 
 float Clamp(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
+
+// A skinning modifier on the body, which then is never culled by the octree (its vertices move).
+std::shared_ptr<SkeletalAnimationModifierSSE> AttachSkinning(Scene* scene, GeomObject* body) {
+  auto skinning = std::make_shared<SkeletalAnimationModifierSSE>(scene);
+  body->AddModifier(skinning.get());
+  body->m_bOctreeCullable = false;
+  return skinning;
+}
+
+// Binds one key to a setter of a swimmer that may be gone by the time the key changes.
+template <class T>
+void BindSwimmerKey(TuningControl& tuning, const char* key, float fallback, const std::shared_ptr<T>& swimmer,
+                    void (CShark::*setter)(float)) {
+  if (!std::isnan(fallback)) tuning.GetValuePtrWithDefault(key, fallback);
+  std::weak_ptr<T> weak = swimmer;
+  tuning.AddChangeHandler(key, [weak, setter](float value) {
+    if (auto alive = weak.lock()) (alive.get()->*setter)(value);
+  });
+}
+
+const float kNoDefault = std::numeric_limits<float>::quiet_NaN();
 
 }  // namespace
 
@@ -229,24 +252,17 @@ void CFishSetup::InitShark() {
     if (!bone) break;
     m_pShark->AddSpineBone(bone);
   }
-  m_pSharkSkinning = std::make_shared<SkeletalAnimationModifierSSE>(m_pScene);
-  body->AddModifier(m_pSharkSkinning.get());
-  body->m_bOctreeCullable = false;
+  m_pSharkSkinning = AttachSkinning(m_pScene, body);
   m_pShark->SetGrid(&m_Fishes.m_Grid);
   std::weak_ptr<CShark> weak = m_pShark;
   TuningControl& tuning = *m_pTuning;
-  tuning.AddChangeHandler("Fishes.Shark.Speed", [weak](float value) {
-    if (auto shark = weak.lock()) shark->SetSpeed(value);
-  });
+  BindSwimmerKey(tuning, "Fishes.Shark.Speed", kNoDefault, m_pShark, &CShark::SetSpeed);
   tuning.AddChangeHandler("Fishes.Shark.BodyAnimation.AnimationSpeed", "Fishes.Shark.BodyAnimation.Attenuation",
                           "Fishes.Shark.BodyAnimation.PositionFactor", "Fishes.Shark.BodyAnimation.SinFactor",
                           [weak](float speed, float attenuation, float position, float sine) {
                             if (auto shark = weak.lock()) shark->SetBodyAnimation(speed, attenuation, position, sine);
                           });
-  tuning.GetValuePtrWithDefault("Fishes.Shark.BodyAnimation.Scale", 1.0f);
-  tuning.AddChangeHandler("Fishes.Shark.BodyAnimation.Scale", [weak](float value) {
-    if (auto shark = weak.lock()) shark->SetScale(value);
-  });
+  BindSwimmerKey(tuning, "Fishes.Shark.BodyAnimation.Scale", 1.0f, m_pShark, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_shark..", [this](Object* dummy) {
     m_pShark->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
@@ -266,20 +282,10 @@ void CFishSetup::InitTurtle() {
     return;
   }
   m_pTurtle->SetRoot(root);
-  m_pTurtleSkinning = std::make_shared<SkeletalAnimationModifierSSE>(m_pScene);
-  body->AddModifier(m_pTurtleSkinning.get());
-  body->m_bOctreeCullable = false;
+  m_pTurtleSkinning = AttachSkinning(m_pScene, body);
   m_pTurtle->SetGrid(&m_Fishes.m_Grid);
-  std::weak_ptr<CTurtle> weak = m_pTurtle;
-  TuningControl& tuning = *m_pTuning;
-  tuning.GetValuePtrWithDefault("Fishes.Turtle.Speed", 20.0f);
-  tuning.AddChangeHandler("Fishes.Turtle.Speed", [weak](float value) {
-    if (auto turtle = weak.lock()) turtle->SetSpeed(value);
-  });
-  tuning.GetValuePtrWithDefault("Fishes.Turtle.Scale", 1.0f);
-  tuning.AddChangeHandler("Fishes.Turtle.Scale", [weak](float value) {
-    if (auto turtle = weak.lock()) turtle->SetScale(value);
-  });
+  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Speed", 20.0f, m_pTurtle, &CShark::SetSpeed);
+  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Scale", 1.0f, m_pTurtle, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_turtle..", [this](Object* dummy) {
     m_pTurtle->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
