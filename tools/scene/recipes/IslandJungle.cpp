@@ -22,8 +22,8 @@ void AddJungle(SceneBuilder& scene) {
       const float z = TerrainHeight(x, y);
       const Vec3 n = TerrainNormal(x, y);
       // Trees from a little above the beach; fewer where it is steep, none on the cliff's face.
-      if (z < 170 || n.z < 0.75f) continue;
-      if (LatticeRandom(int(seed), 3, 5) > 0.35f + 0.6f * SmoothStep(170, 500, z)) continue;
+      if (z < 240 || n.z < 0.75f) continue;
+      if (LatticeRandom(int(seed), 3, 5) > 0.35f + 0.6f * SmoothStep(240, 560, z)) continue;
       const float size = 210 + 190 * LatticeRandom(int(seed), 4, 5);
       MeshBuilder crown = Blob({0, 0, 0}, {size, size * (0.85f + 0.3f * LatticeRandom(int(seed), 6, 5)), size * 0.75f},
                                5, 9, [seed](const Vec3& d) {

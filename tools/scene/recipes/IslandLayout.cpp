@@ -31,7 +31,7 @@ float CrestHeight(float degrees) {
 
 // Height above the sea at distance d from the inner shore of a crescent `width` wide, before noise.
 float LandProfile(float degrees, float d, float width) {
-  const float beach = 80 * SmoothStep(0, 1000, d);
+  const float beach = 150 * SmoothStep(0, 1300, d);
   const float s = d / width, t = (s - 0.52f) / 0.52f;
   const float bell = t > -1 && t < 1 ? std::pow(1 - t * t, 1.3f) : 0;
   float land = beach + CrestHeight(degrees) * bell * SmoothStep(500, 2200, d);
