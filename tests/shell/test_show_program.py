@@ -122,23 +122,29 @@ class Screensaver(InstalledShow):
 
 
 class Keys(InstalledShow):
-    def bright_pixels(self, box):
+    def region(self, box):
         shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'keys.png')))
-        region = shot.crop(box)
-        return sum(1 for p in region.getdata() if max(p) > 128)
+        pixels = list(shot.crop(box).getdata())
+        mean = sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+        white = sum(1 for p in pixels if min(p) > 200)
+        return mean, white
 
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')
         time.sleep(1.0)
-        # The scene is still empty: the screen is black until F1 puts the key list on it.
-        before = self.bright_pixels((0, 0, 400, 200))
+        # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
+        box = (8, 8, 120, 60)
+        before, _ = self.region(box)
         h.press_key(window, 'F1')
         deadline = time.time() + 10
-        while self.bright_pixels((0, 0, 400, 200)) <= before + 100 and time.time() < deadline:
+        mean, white = self.region(box)
+        while (mean > before * 0.75 or white < 30) and time.time() < deadline:
             time.sleep(0.3)
-        self.assertGreater(self.bright_pixels((0, 0, 400, 200)), before + 100, 'F1 showed no key list')
+            mean, white = self.region(box)
+        self.assertLess(mean, before * 0.75, 'F1 laid no panel over the scene')
+        self.assertGreater(white, 30, 'the help panel holds no text')
 
         pictures = self.env.host_path(r'C:\users\root\Pictures')
         h.press_key(window, 'p')
