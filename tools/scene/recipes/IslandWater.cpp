@@ -63,11 +63,11 @@ void AddWater(SceneBuilder& scene) {
       .SetAmbient({0.7f, 0.7f, 0.7f, 1})
       .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("WaterSurface.jpg").SetFlags(2))
       .AddTextureMap(TextureMapBuilder("Alpha").AddTexture("WaterSurfacealpha.jpg"));
-  // 40-unit cells within 20 m of the middle for the high quality (38025 vertices), 100-unit ones for the
-  // low (9801); the wave fade radii of the two tunings are counted in these cells. Every line, the
-  // square's edge too, lies on a whole number of cells.
-  scene.AddGeomObject("Water01").AddMesh(WaterLattice(LatticeLines(40, 2000, 200, 8000, 1000)).SetMaterial("Water"));
-  scene.AddGeomObject("Water02").AddMesh(WaterLattice(LatticeLines(100, 2000, 500, 8000, 1000)).SetMaterial("Water"));
+  // 40-unit cells within 8 m of the middle for the high quality (10609 vertices), 100-unit ones within
+  // 10 m for the low (3481); the wave fade radii of the two tunings are counted in these cells. Every
+  // line, the square's edge too, lies on a whole number of cells.
+  scene.AddGeomObject("Water01").AddMesh(WaterLattice(LatticeLines(40, 800, 200, 5000, 2000)).SetMaterial("Water"));
+  scene.AddGeomObject("Water02").AddMesh(WaterLattice(LatticeLines(100, 1000, 500, 5000, 2000)).SetMaterial("Water"));
 }
 
 }  // namespace Island
