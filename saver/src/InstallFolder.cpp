@@ -5,6 +5,7 @@
 
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
+#include "SaverRegistry.h"
 
 const char kShowProgramFileName[] = "quorshow.exe";
 
@@ -22,13 +23,13 @@ std::string GetBundleUninstallKey() {
 
 std::string ReadAppPath() {
   std::string folder;
-  ReadRegistryString(HKEY_LOCAL_MACHINE, Product::GetProductKey(), "AppPath", folder, true);
+  ReadRegistryString(MachineHive(), Product::GetProductKey(), "AppPath", folder, true);
   return folder;
 }
 
 std::string ReadInstallLocation(const std::string& uninstallKey, bool use64BitView) {
   std::string folder;
-  ReadRegistryString(HKEY_LOCAL_MACHINE, uninstallKey, "InstallLocation", folder, use64BitView);
+  ReadRegistryString(MachineHive(), uninstallKey, "InstallLocation", folder, use64BitView);
   return folder;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
+#include "SaverRegistry.h"
 #include "Engine/VideoMemory.h"
 #include "TextConversion.h"
 
@@ -133,7 +134,7 @@ UINT ChosenMonitorIndex(const std::string& storedCurMonitor, size_t count) {
 unsigned GetVideoMemorySize(IDirect3D9* d3d, const DeviceConfirmation& confirm) {
   if (d3d) {
     std::string stored;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, Product::GetProductKey(), "CurMonitor", stored, true);
+    ReadRegistryString(MachineHive(), Product::GetProductKey(), "CurMonitor", stored, true);
     const std::vector<AdapterEntry> adapters = ListUsableAdapters(d3d, confirm);
     const UINT ordinal = adapters.empty() ? 0 : adapters[ChosenMonitorIndex(stored, adapters.size())].ordinal;
     unsigned bytes = 0;

@@ -10,6 +10,7 @@
 #include "Engine/Log.h"
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
+#include "SaverRegistry.h"
 #include "LanguageTable.h"
 #include "PlaylistFiles.h"
 #include "TextConversion.h"
@@ -73,7 +74,7 @@ BOOL CPlaylistDlg::OnInitDialog() {
   SendMessageW(m_hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 
   std::string stored;
-  ReadRegistryString(HKEY_LOCAL_MACHINE, KeyPath(), "PlayList", stored, true);
+  ReadRegistryString(MachineHive(), KeyPath(), "PlayList", stored, true);
   for (const std::string& entry : ParseStoredPlaylist(stored)) AppendEntry(entry);
 
   g_LanguageTable.SelectTextBlock("Screensaver Settings Dialog");
@@ -132,7 +133,7 @@ void CPlaylistDlg::RemoveSelected() {
 }
 
 void CPlaylistDlg::SavePlaylist() {
-  if (FAILED(WriteRegistryString(HKEY_LOCAL_MACHINE, KeyPath(), "PlayList", JoinFileList(m_Entries), true))) {
+  if (FAILED(WriteRegistryString(MachineHive(), KeyPath(), "PlayList", JoinFileList(m_Entries), true))) {
     // The list stays on screen, so the user can try again or cancel knowingly.
     g_Log.Print("FAILED to write the playlist to the registry\n");
     MessageBox(g_LanguageTable.TranslateToWide("The playlist could not be saved: writing to the registry failed."),

@@ -13,6 +13,8 @@ CPreviewWnd::~CPreviewWnd() {
 }
 
 bool CPreviewWnd::LoadPicture() {
+  if (m_pPicture) m_pPicture->Release();
+  m_pPicture = nullptr;
   HMODULE module = g_AppModule.GetModuleInstance();
   HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(IDR_PREVIEW_PICTURE), "JPEGFILE");
   HGLOBAL resource = info ? LoadResource(module, info) : nullptr;

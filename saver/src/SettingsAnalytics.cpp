@@ -5,6 +5,7 @@
 
 #include "Engine/TextUtils.h"
 #include "LanguageTag.h"
+#include "SaverRegistry.h"
 #include "SystemLibrary.h"
 
 namespace {
@@ -36,7 +37,7 @@ SettingsAnalyticsFacts GatherSettingsAnalyticsFacts(const std::vector<MonitorEnt
   SettingsAnalyticsFacts facts;
   facts.screenWidth = unsigned(GetSystemMetrics(SM_CXSCREEN));
   facts.screenHeight = unsigned(GetSystemMetrics(SM_CYSCREEN));
-  facts.language = ReadLanguageTag();
+  facts.language = ReadLanguageTag(MachineHive());
   if (HMODULE ntdll = LoadSystemLibrary("ntdll.dll")) {
     typedef LONG(WINAPI * RtlGetVersionFn)(OSVERSIONINFOEXW*);
     auto getVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));

@@ -10,6 +10,7 @@
 #include "Engine/Product.h"
 #include "LanguageTable.h"
 #include "LanguageTag.h"
+#include "SaverRegistry.h"
 #include "PlaylistDlg.h"
 #include "SettingsAnalytics.h"
 #include "SettingsLabels.h"
@@ -110,7 +111,7 @@ void CSettingsDlg::FillLanguageCombo() {
   SendDlgItemMessage(IDC_LANGUAGE_COMBO, CB_RESETCONTENT);
   for (const wchar_t* name : kLanguageNames)
     SendDlgItemMessage(IDC_LANGUAGE_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  SendDlgItemMessage(IDC_LANGUAGE_COMBO, CB_SETCURSEL, WPARAM(ComboIndexOfTag(ReadLanguageTag())));
+  SendDlgItemMessage(IDC_LANGUAGE_COMBO, CB_SETCURSEL, WPARAM(ComboIndexOfTag(ReadLanguageTag(MachineHive()))));
 }
 
 void CSettingsDlg::ShowAutostartState() {
@@ -118,7 +119,7 @@ void CSettingsDlg::ShowAutostartState() {
 }
 
 BOOL CSettingsDlg::OnInitDialog() {
-  const std::string language = ReadLanguageTag();
+  const std::string language = ReadLanguageTag(MachineHive());
   g_LanguageTable.SelectLanguage(language);
   g_LanguageTable.SelectTextBlock(kDialogBlock);
   g_LanguageTable.TranslateWindow(m_hWnd);

@@ -2,6 +2,7 @@
 #include "SettingsStorage.h"
 
 #include "Engine/Product.h"
+#include "SaverRegistry.h"
 
 int DefaultGraphicsQuality(DWORD pixelShaderVersion, unsigned long long videoMemoryBytes) {
   const unsigned shaderModel = ((pixelShaderVersion >> 8) & 0xFF) * 10 + (pixelShaderVersion & 0xFF);
@@ -38,9 +39,9 @@ bool SaveSettingsTreeToRegistry(const Settings& settings, HKEY root, const std::
 }
 
 bool LoadProductSettings(Settings& settings) {
-  return settings.LoadFromRegistry(HKEY_LOCAL_MACHINE, Product::GetProductKey());
+  return settings.LoadFromRegistry(MachineHive(), Product::GetProductKey());
 }
 
 bool SaveProductSettings(const Settings& settings) {
-  return SaveSettingsTreeToRegistry(settings, HKEY_LOCAL_MACHINE, Product::GetProductKey());
+  return SaveSettingsTreeToRegistry(settings, MachineHive(), Product::GetProductKey());
 }

@@ -5,6 +5,7 @@
 
 #include "Engine/Registry.h"
 #include "InstallFolder.h"
+#include "SaverRegistry.h"
 
 const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char kAutostartValueName[] = "KelvatryAnimatedWallpaper";
@@ -26,10 +27,10 @@ bool IsAutostartSet(const std::string& expected, const std::string& stored) {
 
 std::string ReadAutostartEntry() {
   std::string stored;
-  ReadRegistryString(HKEY_CURRENT_USER, kRunKey, kAutostartValueName, stored, true);
+  ReadRegistryString(UserHive(), kRunKey, kAutostartValueName, stored, true);
   return stored;
 }
 
 bool WriteAutostartEntry(const std::string& text) {
-  return SUCCEEDED(WriteRegistryString(HKEY_CURRENT_USER, kRunKey, kAutostartValueName, text, true));
+  return SUCCEEDED(WriteRegistryString(UserHive(), kRunKey, kAutostartValueName, text, true));
 }

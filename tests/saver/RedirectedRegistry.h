@@ -1,11 +1,15 @@
-// Points this process's HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER at fresh keys of the test's own, so the
+// Points the module's machine and user hives (SaverRegistry.h) at fresh keys of the test's own, so the
 // module's code reads and writes its real key paths without touching the shared Wine prefix's values.
+// (Overriding the process's predefined keys would do it too, but Wine's own display and Direct3D set-up
+// read the machine hive, and Direct3D could then not be created.)
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
+
+#include "SaverRegistry.h"
 
 class RedirectedRegistry {
  public:
@@ -15,12 +19,10 @@ class RedirectedRegistry {
     RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
     m_Machine = Create(m_Path + "\\Machine");
     m_User = Create(m_Path + "\\User");
-    EXPECT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_Machine), ERROR_SUCCESS);
-    EXPECT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, m_User), ERROR_SUCCESS);
+    UseRegistryHives(m_Machine, m_User);
   }
   ~RedirectedRegistry() {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    UseRegistryHives(nullptr, nullptr);
     RegCloseKey(m_Machine);
     RegCloseKey(m_User);
     RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
@@ -40,9 +42,11 @@ class RedirectedRegistry {
   }
   void Set(const std::string& key, const std::string& name, const std::string& text, bool user = false) const {
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(user ? m_User : m_Machine, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                              nullptr),
-              ERROR_SUCCESS);
+    LONG rc = RegCreateKeyExA(user ? m_User : m_Machine, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+    if (rc == ERROR_CHILD_MUST_BE_VOLATILE)  // below a key MakeVolatile made
+      rc = RegCreateKeyExA(user ? m_User : m_Machine, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &k, nullptr);
+    ASSERT_EQ(rc, ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), DWORD(text.size())),
               ERROR_SUCCESS);
     RegCloseKey(k);

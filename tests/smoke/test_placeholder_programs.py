@@ -1,5 +1,5 @@
 """Both programs start under Wine: quorshow opens its window titled as the product and ends on a key
-or on WM_CLOSE; quorsaver shows its dialog."""
+or on WM_CLOSE; quorsaver shows its settings dialog."""
 import os
 import unittest
 
@@ -43,7 +43,7 @@ class SaverDialog(unittest.TestCase):
     def test_dialog_appears_and_closes(self):
         work = h.fresh_workdir('saver')
         with h.Program(h.exe('quorsaver'), cwd=work) as program:
-            window = h.find_window(TITLE, program='quorsaver.scr')
+            window = h.find_window(TITLE + ' 1.2 Settings', program='quorsaver.scr')
             self.assertIsNotNone(window, 'the screensaver module showed no dialog')
             h.close_program_windows('quorsaver.scr')
             self.assertEqual(program.wait(30), 0)
