@@ -2,17 +2,19 @@
 // presses their controls by message, measures whether their texts fit, and hosts the preview in a
 // window of its own. Commands run in the order given; each result is one line on standard output.
 //
-//   saver_driver settings-of <process id> [command ...]   commands on the module's dialogs:
+//   saver_driver settings-of <program file name> [command ...]   commands on that program's dialogs:
 //     wait            waits for the settings dialog and prints "window x y w h" and "caption <text>"
-//     other           waits for another dialog (the playlist) and makes it current, printing the same
+//     other           waits for the playlist dialog and makes it current, printing the same
 //     fit             prints "overflow <id> <text>" for each text wider than what shows of its control
 //     click <id>      clicks a button or check box; post <id> the same without waiting for it
 //     slide <id> <p>  moves a trackbar; check <id> prints "checked <id> 0|1"
+//     gone            waits until the current dialog has closed; the settings dialog is current again
 //     pause <ms>      waits
 //   saver_driver preview <saver> <width> <height> <out.bmp>   runs "<saver> /p <window>" in a window of
 //     that client size, saves what the window shows, closes the window and prints "exit <code>"
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,7 @@ std::wstring TextOf(HWND w) {
 
 struct Search {
   DWORD pid;
-  HWND except;
+  int control;  // the dialog is the one that has a control of this id
   HWND found;
 };
 
@@ -46,15 +48,15 @@ BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
   GetWindowThreadProcessId(w, &pid);
   wchar_t cls[32] = {};
   GetClassNameW(w, cls, 32);
-  if (pid == s->pid && w != s->except && IsWindowVisible(w) && std::wstring(cls) == L"#32770") {
+  if (pid == s->pid && IsWindowVisible(w) && std::wstring(cls) == L"#32770" && GetDlgItem(w, s->control)) {
     s->found = w;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND WaitForDialog(DWORD pid, HWND except) {
-  Search s = {pid, except, nullptr};
+HWND WaitForDialog(DWORD pid, int control) {
+  Search s = {pid, control, nullptr};
   for (int i = 0; i < 600 && !s.found; ++i) {
     EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
     if (!s.found) Sleep(50);
@@ -77,10 +79,16 @@ std::wstring WithoutLinkMarkup(std::wstring text) {
   return text;
 }
 
-// Texts wider than the part of their control that shows inside the dialog.
+// Texts wider than the part of their control that shows inside the dialog. The controls' font handle
+// belongs to the module's process, so the dialogs' font ("MS Shell Dlg", 8 points) is made here.
 void CheckFit(HWND dialog) {
   RECT client;
   GetClientRect(dialog, &client);
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                           L"MS Shell Dlg");
+  ReleaseDC(nullptr, screen);
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     wchar_t cls[64] = {};
     GetClassNameW(child, cls, 64);
@@ -103,28 +111,46 @@ void CheckFit(HWND dialog) {
         room -= 6;
     }
     if (kind == L"SysLink") text = WithoutLinkMarkup(text);
-    HDC dc = GetDC(child);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
     SIZE size = {};
     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
     SelectObject(dc, old);
-    ReleaseDC(child, dc);
+    ReleaseDC(nullptr, dc);
     if (size.cx > room) printf("overflow %d %s (%ld > %ld)\n", GetDlgCtrlID(child), Utf8(text).c_str(), size.cx, room);
   }
+  DeleteObject(font);
+}
+
+// The id of the running process of that program file name, waiting for it to start; 0 when none.
+DWORD FindProcess(const char* name) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+      if (lstrcmpiA(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    if (found) return found;
+    Sleep(50);
+  }
+  return 0;
 }
 
 int Settings(int argc, char** argv) {
-  const DWORD pid = DWORD(strtoul(argv[2], nullptr, 10));
+  const DWORD pid = FindProcess(argv[2]);
+  if (!pid) return printf("no process %s\n", argv[2]), 1;
   HWND main = nullptr, current = nullptr;
   for (int i = 3; i < argc; ++i) {
     const std::string command = argv[i];
     auto id = [&]() { return i + 1 < argc ? atoi(argv[++i]) : 0; };
     if (command == "wait") {
-      main = current = WaitForDialog(pid, nullptr);
+      main = current = WaitForDialog(pid, 1002);  // the monitor combo
       if (!current) return printf("no dialog\n"), 1;
       PrintWindow(current);
     } else if (command == "other") {
-      current = WaitForDialog(pid, main);
+      current = WaitForDialog(pid, 1053);  // the playlist
       if (!current) return printf("no other dialog\n"), 1;
       PrintWindow(current);
     } else if (command == "fit") {
@@ -143,6 +169,10 @@ int Settings(int argc, char** argv) {
     } else if (command == "check") {
       const int control = id();
       printf("checked %d %d\n", control, SendDlgItemMessageW(current, control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (command == "gone") {
+      for (int n = 0; n < 400 && IsWindow(current) && IsWindowVisible(current); ++n) Sleep(25);
+      if (IsWindow(current) && IsWindowVisible(current)) return printf("still open\n"), 1;
+      current = main;
     } else if (command == "pause") {
       Sleep(DWORD(id()));
     } else {
