@@ -8,6 +8,7 @@
 //     fit             prints "overflow <id> <text>" for each text wider than what shows of its control
 //     click <id>      clicks a button or check box; post <id> the same without waiting for it
 //     slide <id> <p>  moves a trackbar; check <id> prints "checked <id> 0|1"
+//     box             waits for a message box (run mode), prints "box <caption>|<text>", presses OK
 //     gone            waits until the current dialog has closed; the settings dialog is current again
 //     pause <ms>      waits
 //   saver_driver preview <saver> <width> <height> <out.bmp>   runs "<saver> /p <window>" in a window of
@@ -169,6 +170,17 @@ int Settings(int argc, char** argv) {
     } else if (command == "check") {
       const int control = id();
       printf("checked %d %d\n", control, SendDlgItemMessageW(current, control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    } else if (command == "box") {
+      HWND box = WaitForDialog(pid, IDOK);
+      if (!box) return printf("no message box\n"), 1;
+      std::wstring text;
+      for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[16] = {};
+        GetClassNameW(child, cls, 16);
+        if (std::wstring(cls) == L"Static") text += TextOf(child);
+      }
+      printf("box %s|%s\n", Utf8(TextOf(box)).c_str(), Utf8(text).c_str());
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     } else if (command == "gone") {
       for (int n = 0; n < 400 && IsWindow(current) && IsWindowVisible(current); ++n) Sleep(25);
       if (IsWindow(current) && IsWindowVisible(current)) return printf("still open\n"), 1;

@@ -47,6 +47,19 @@ def test_run_mode(saver, standin):
         'working folder %r, expected %r' % (lines['cwd'], want_cwd)
 
 
+def test_run_mode_without_show_program(saver, driver):
+    # Nothing installed in this environment: the module says so and ends.
+    with qv.PrivateEnvironment('no-show') as env:
+        work = qv.fresh_workdir('no-show')
+        copy = os.path.join(work, 'Quorvane 3D Screensaver.scr')
+        shutil.copy(saver, copy)
+        with qv.Program(copy, ['/s'], cwd=work) as p:
+            code, out = qv.run(driver, ['settings-of', 'Quorvane 3D Screensaver.scr', 'box'], timeout=60)
+            assert code == 0, out
+            assert 'box Error!|Can\'t find the main file! Please reinstall screensaver.' in out, out
+            assert p.wait(30) == 0, 'the module did not end after its message'
+
+
 def test_preview(saver, driver):
     # Wine 8 does not draw a child window of one process inside another process's window (the child gets
     # no surface of its own there), so what the picture looks like is checked in-process by
@@ -66,8 +79,9 @@ def main():
     saver, standin, driver = qv.exe('quorsaver'), qv.exe('saver_standin_show'), qv.exe('saver_driver')
     test_quick_modes(saver)
     test_run_mode(saver, standin)
+    test_run_mode_without_show_program(saver, driver)
     test_preview(saver, driver)
-    print('quorsaver modes: 3 passed, 0 failed')
+    print('quorsaver modes: 4 passed, 0 failed')
 
 
 if __name__ == '__main__':
