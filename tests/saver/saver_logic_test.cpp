@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Product.h"
+#include "FakeDirect3D.h"
 #include "Engine/Settings.h"
 #include "InstallFolder.h"
 #include "MonitorList.h"
@@ -350,4 +351,37 @@ TEST(WebSite, OpensTheLanguagesOwnPage) {
   EXPECT_EQ(GetWebsiteAddress("de"), "https://www.kelvatry.example/de/?source=quorvane&url=settings_more");
   EXPECT_EQ(GetWebsiteAddress("ru"), "https://www.kelvatry.example/ru/?source=quorvane&url=settings_more");
   EXPECT_EQ(GetWebsiteAddress(""), "https://www.kelvatry.example/?source=quorvane&url=settings_more");
+}
+
+TEST(MonitorList, ListsOnlyAdaptersThatCanRunTheShowFullScreen) {
+  FakeDirect3D d3d;
+  FakeAdapter small, good, r565, picky, noDepth;
+  small.modes = {{640, 400, 60, D3DFMT_X8R8G8B8}, {320, 240, 60, D3DFMT_X8R8G8B8}};  // all below 640 x 480
+  good.modes = {{1024, 768, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8}};
+  r565.modes = {{800, 600, 60, D3DFMT_R5G6B5}};
+  r565.desktop.Format = D3DFMT_R5G6B5;
+  picky.modes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}};
+  picky.displayFormats = {};  // accepts no display format for full screen
+  noDepth.modes = {{1280, 1024, 60, D3DFMT_X8R8G8B8}};
+  noDepth.depthFormats = {};
+  d3d.m_Adapters = {small, good, r565, picky, noDepth};
+  int asked = 0;
+  const std::vector<AdapterEntry> listed = ListUsableAdapters(&d3d, [&](const D3DCAPS9&, DWORD processing, D3DFORMAT) {
+    ++asked;
+    return processing == D3DCREATE_HARDWARE_VERTEXPROCESSING;
+  });
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].ordinal, 1u);  // the adapter without a big enough mode takes no index
+  ASSERT_EQ(listed[0].modes.size(), 2u);  // one entry per size, whatever the refresh rates
+  EXPECT_EQ(listed[0].modes[0].depthStencil, D3DFMT_D24S8);
+  EXPECT_EQ(listed[1].ordinal, 2u);
+  EXPECT_EQ(listed[1].modes[0].format, D3DFMT_R5G6B5);
+  EXPECT_GT(asked, 0);
+  // The user's stored "CurMonitor" counts listed monitors: the second listed one is adapter 2.
+  EXPECT_EQ(listed[ChosenMonitorIndex("2: 1", listed.size())].ordinal, 2u);
+
+  FakeDirect3D many;
+  many.m_Adapters.assign(12, good);
+  EXPECT_EQ(ListUsableAdapters(&many, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).size(), kMaxListedMonitors);
+  EXPECT_TRUE(ListUsableAdapters(nullptr, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).empty());
 }

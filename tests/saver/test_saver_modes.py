@@ -11,8 +11,9 @@ import qvharness as qv
 
 
 def test_quick_modes(saver):
+    work = qv.fresh_workdir('quick')
     for args in (['/t'], ['/T'], ['/a'], ['-a:12']):
-        code, out = qv.run(saver, args, timeout=60)
+        code, out = qv.run(saver, args, cwd=work, timeout=60)
         assert code == 0, '%s ended with %s: %s' % (args, code, out)
 
 
@@ -54,7 +55,7 @@ def test_run_mode_without_show_program(saver, driver):
         copy = os.path.join(work, 'Quorvane 3D Screensaver.scr')
         shutil.copy(saver, copy)
         with qv.Program(copy, ['/s'], cwd=work) as p:
-            code, out = qv.run(driver, ['settings-of', 'Quorvane 3D Screensaver.scr', 'box'], timeout=60)
+            code, out = qv.run(driver, ['settings-of', 'Quorvane 3D Screensaver.scr', 'box'], cwd=work, timeout=60)
             assert code == 0, out
             assert 'box Error!|Can\'t find the main file! Please reinstall screensaver.' in out, out
             assert p.wait(30) == 0, 'the module did not end after its message'
@@ -69,7 +70,7 @@ def test_preview(saver, driver):
     for width, height in ((152, 112), (192, 108)):  # a 4:3 and a 16:9 miniature screen
         bmp = os.path.join(work, 'preview-%dx%d.bmp' % (width, height))
         code, out = qv.run(driver, ['preview', qv.windows_path(saver), str(width), str(height), qv.windows_path(bmp)],
-                           timeout=120)
+                           cwd=work, timeout=120)
         assert code == 0, out
         assert 'child %d %d' % (width, height) in out, 'the preview does not cover the window: ' + out
         assert 'exit 0' in out, 'the preview did not end with its window: ' + out
