@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "Engine/Analytics.h"
 #include "Engine/TextUtils.h"
 #include "LanguageTag.h"
 #include "SaverRegistry.h"
@@ -29,6 +32,18 @@ std::string UiLanguageIso639() {
   std::string text(size_t(size), '\0');
   if (GetLocaleInfoA(locale, LOCALE_SISO639LANGNAME, &text[0], size) <= 0) return std::string();
   return std::string(text.c_str());
+}
+
+// The program-wide client, made by the dialog's event and used again by the link's.
+std::shared_ptr<GoogleAnalytics4> g_Analytics;
+
+const char kAppVersion[] = "1.2.3";
+
+std::string AppName() {
+  std::string name = "Quorvane";
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
 }
 
 }  // namespace
@@ -75,8 +90,23 @@ std::vector<std::pair<std::string, std::string>> BuildSettingsAnalyticsPropertie
   return properties;
 }
 
-// The analytics client comes with the show program shell's analytics component; until it is there the
-// event is not sent.
-void SendSettingsDialogAnalytics(const std::vector<MonitorEntry>&) {}
+void SendSettingsDialogAnalytics(const std::vector<MonitorEntry>& monitors) {
+  if (IsAnalyticsDisabled()) return;
+  bool created = false;
+  const std::string clientId = GetClientGuid(&created);
+  if (clientId.empty()) return;
+  const int session = IncrementSessionCount();
+  g_Analytics = std::make_shared<GoogleAnalytics4>(clientId, session, created);
+  GoogleAnalytics4& client = *g_Analytics;
+  const SettingsAnalyticsFacts facts = GatherSettingsAnalyticsFacts(monitors);
+  client.SetAppName(AppName());
+  client.SetAppVersion(kAppVersion);
+  client.SetScreenResolution(FormatString("%ux%u", facts.screenWidth, facts.screenHeight));
+  client.SetUserLanguage(facts.language);
+  for (const auto& property : BuildSettingsAnalyticsProperties(facts)) client.SetUserProperty(property.first, property.second);
+  client.SendScreenView(AppName() + "/Settings");
+}
 
-void SendVisitWebsiteEvent() {}
+void SendVisitWebsiteEvent() {
+  if (g_Analytics) g_Analytics->StartSession("VisitWebsiteClicked");
+}

@@ -36,7 +36,9 @@ int ComboIndexOfTag(const std::string& tag) {
 
 }  // namespace
 
-CSettingsDlg::CSettingsDlg() { memset(&m_PrimaryCaps, 0, sizeof m_PrimaryCaps); }
+CSettingsDlg::CSettingsDlg() : m_SendAnalytics(SendSettingsDialogAnalytics) {
+  memset(&m_PrimaryCaps, 0, sizeof m_PrimaryCaps);
+}
 
 CSettingsDlg::~CSettingsDlg() = default;
 
@@ -129,7 +131,7 @@ BOOL CSettingsDlg::OnInitDialog() {
   // stored text the dialog does not show ("3: DE", say) is not written back behind the user's back.
   if (m_Settings["Language"].GetString() != language) m_Settings["Language"] = language;
 
-  if (BuildMonitorList()) SendSettingsDialogAnalytics(m_Monitors);
+  if (BuildMonitorList() && m_SendAnalytics) m_SendAnalytics(m_Monitors);
 
   CheckDlgButton(IDC_EXIT_ON_MOUSE_MOVE, !Value("DisableOnMouseActivate"));
   SetTrackbar(IDC_CAMERA_SPEED, 0, 4, Value("CameraSpeed"));

@@ -4,6 +4,7 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class CSettingsDlg : public CDialogImpl<CSettingsDlg> {
                             DWORD mapId = 0) override;
   // Whether a device may run the scene; every device may.
   virtual bool ConfirmDevice(const D3DCAPS9& caps, DWORD vertexProcessing, D3DFORMAT format);
+
+  // What the dialog does once its monitors are listed: SendSettingsDialogAnalytics unless a test
+  // records the call instead (the real event writes the machine-wide client id and session count).
+  typedef std::function<void(const std::vector<MonitorEntry>&)> AnalyticsEvent;
+  void SetAnalyticsEvent(const AnalyticsEvent& event) { m_SendAnalytics = event; }
 
   Settings& GetSettings() { return m_Settings; }
   const std::vector<MonitorEntry>& GetMonitors() const { return m_Monitors; }
@@ -60,4 +66,5 @@ class CSettingsDlg : public CDialogImpl<CSettingsDlg> {
   Settings m_Settings;
   int m_nSavedAntialiasingLevel = 0;
   HICON m_hIcon = nullptr;
+  AnalyticsEvent m_SendAnalytics;
 };

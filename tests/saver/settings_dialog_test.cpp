@@ -20,6 +20,20 @@ const std::string kProduct = "Software\\Kelvatry\\Quorvane 3D Screensaver";
 const std::string kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const std::wstring kEnglishCaption = L"Quorvane 3D Screensaver 1.2 Settings";
 
+// A settings dialog whose analytics event is only counted: the real one writes the shared machine's
+// client id and session count (its hits are tested end to end in an environment of their own).
+class TestSettingsDlg : public CSettingsDlg {
+ public:
+  TestSettingsDlg() {
+    SetAnalyticsEvent([this](const std::vector<MonitorEntry>& monitors) {
+      ++events;
+      listed = monitors.size();
+    });
+  }
+  int events = 0;
+  size_t listed = 0;
+};
+
 }  // namespace
 
 TEST(SettingsDialog, ShowsStoredSettingsInTheStoredLanguageAndSavesTheUsersChanges) {
@@ -31,7 +45,7 @@ TEST(SettingsDialog, ShowsStoredSettingsInTheStoredLanguageAndSavesTheUsersChang
                 {"UsePlaylist", "2: 1"}, {"LookAround", "2: 0"}, {"DisableOnMouseActivate", "2: 0"},
                 {"Language", "3: de"}, {"CurMonitor", "2: 5"}, {"PlayList", "kept as it is\n"}};
   for (const auto& s : stored) registry.Set(kProduct, s.name, s.text);
-  CSettingsDlg dialog;
+  TestSettingsDlg dialog;
   const INT_PTR result = RunDriven(dialog, L"Quorvane 3D Screensaver 1.2 \x2013 Einstellungen", [&](HWND d) {
     EXPECT_EQ(ItemText(d, IDC_HIGH_QUALITY), "Hohe Grafikqualität");
     EXPECT_FALSE(Checked(d, IDC_HIGH_QUALITY));
@@ -72,6 +86,8 @@ TEST(SettingsDialog, ShowsStoredSettingsInTheStoredLanguageAndSavesTheUsersChang
     ClickLater(d, IDOK);
   });
   EXPECT_EQ(result, 0);
+  EXPECT_EQ(dialog.events, 1);  // once, with the one monitor Wine has
+  EXPECT_EQ(dialog.listed, 1u);
   std::string log = g_Log.GetText();
   EXPECT_EQ(log.find("No adapter"), std::string::npos) << log;
   const struct {
@@ -89,7 +105,7 @@ TEST(SettingsDialog, CancelKeepsTheStoredSettingsButNotTheAutostartChange) {
   registry.Set(kProduct, "AppPath", "C:\\Quorvane");
   registry.Set(kProduct, "Language", "3: DE");  // not a language the dialog knows: English, saved as such
   registry.Set(kProduct, "CameraSpeed", "2: 1");
-  CSettingsDlg dialog;
+  TestSettingsDlg dialog;
   RunDriven(dialog, kEnglishCaption, [&](HWND d) {
     EXPECT_EQ(ComboSelection(d, IDC_LANGUAGE_COMBO), 0);
     EXPECT_FALSE(Checked(d, IDC_AUTOSTART_WALLPAPER));
@@ -102,7 +118,7 @@ TEST(SettingsDialog, CancelKeepsTheStoredSettingsButNotTheAutostartChange) {
   EXPECT_EQ(registry.Get(kProduct, "CameraSpeed"), "2: 1");
   EXPECT_EQ(registry.Get(kProduct, "Language"), "3: DE");
 
-  CSettingsDlg again;
+  TestSettingsDlg again;
   RunDriven(again, kEnglishCaption, [&](HWND d) {
     EXPECT_TRUE(Checked(d, IDC_AUTOSTART_WALLPAPER));
     Click(d, IDC_AUTOSTART_WALLPAPER);
@@ -120,7 +136,7 @@ TEST(SettingsDialog, TellsOfFailedRegistryWritesAndKeepsTheRealState) {
   registry.MakeVolatile("Software", true);
   registry.Set("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane 3D Screensaver_is1", "InstallLocation",
                "C:\\Quorvane");
-  CSettingsDlg dialog;
+  TestSettingsDlg dialog;
   RunDriven(dialog, kEnglishCaption, [&](HWND d) {
     ClickLater(d, IDC_AUTOSTART_WALLPAPER);
     EXPECT_NE(AnswerMessageBox(L"Error!", d).find("could not be set to start with Windows"), std::string::npos);
@@ -138,7 +154,7 @@ TEST(SettingsDialog, TellsOfFailedRegistryWritesAndKeepsTheRealState) {
 
 TEST(SettingsDialog, HasNoAutostartToShowWithoutAnInstalledShowProgram) {
   RedirectedRegistry registry;
-  CSettingsDlg dialog;
+  TestSettingsDlg dialog;
   RunDriven(dialog, kEnglishCaption, [&](HWND d) {
     EXPECT_FALSE(Checked(d, IDC_AUTOSTART_WALLPAPER));
     Click(d, IDC_AUTOSTART_WALLPAPER);  // nothing to start: the box shows what is stored
