@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Material.h"
 #include "Engine/MathUtils.h"
@@ -175,5 +176,15 @@ void SunRayController::Update(Object* camera) {
     const bool wasLit = ray.active;
     ray.Update(camera);
     if (wasLit && !ray.active) --activeCount;
+  }
+}
+
+void SunRayController::Render() {
+  IDirect3DDevice9* device = DeviceStateCache::Instance()->m_pDevice;
+  if (!device) return;
+  for (SunRay& ray : rays) {
+    if (!ray.active || !ray.object || !ray.object->IsVisible()) continue;
+    if (!ray.object->SetWorldTransformOnly()) continue;
+    for (unsigned part = 0; part < ray.object->m_Parts.size(); ++part) ray.object->RenderMesh(device, part);
   }
 }
