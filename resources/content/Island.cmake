@@ -25,7 +25,7 @@ add_custom_command(OUTPUT ${QV_ISLAND_GROUND_TEXTURES}
   VERBATIM)
 
 set(QV_ISLAND_MATERIAL_TEXTURES GroundDetail.jpg SeaFloor.jpg SeaFar.jpg PalmTrunk.jpg PalmLeaf.png
-    WoodPlanks.jpg Bungalows02.jpg Bungalows02alpha.jpg Rock.jpg Waterfall.jpg Waterfallalpha.jpg Paint.jpg
+    WoodPlanks.jpg Bungalows02.jpg Bungalows02alpha.jpg Rock.jpg JungleLeaves.jpg Waterfall.jpg Waterfallalpha.jpg Paint.jpg
     FarIsland.jpg WaterSurface.jpg WaterSurfacealpha.jpg)
 list(TRANSFORM QV_ISLAND_MATERIAL_TEXTURES PREPEND "${QV_GENERATED_RESOURCES}/")
 add_custom_command(OUTPUT ${QV_ISLAND_MATERIAL_TEXTURES}

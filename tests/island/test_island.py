@@ -56,7 +56,8 @@ class IslandScene(unittest.TestCase):
         trunks = sorted(n for n in self.objects if re.fullmatch(r'Palm\d\d_\d\d', n))
         self.assertEqual(trunks, PALMS)
         crowns = [n for n in self.objects if re.fullmatch(r'Palm_leaf.*', n)]
-        self.assertEqual(len(crowns), len(PALMS))
+        for trunk in trunks:  # every bending palm has its crown; the still ones have crowns of their own
+            self.assertIn('Palm_leaf' + trunk[4:], crowns)
         for name in trunks + crowns:
             self.assertEqual(self.kind(name), 'geometry')
             self.assertGreaterEqual(self.objects[name]['meshes'], 1, name)

@@ -96,11 +96,11 @@ def paint_ground(layout, heights, out):
     rock_dark = np.array([0.36, 0.33, 0.29])
 
     colour = mix(shallow, wet_sand, smoothstep(-40, -5, z))
-    colour = mix(colour, dry_sand, smoothstep(2, 22, z + 6 * n2))
+    colour = mix(colour, dry_sand, smoothstep(4, 30, z + 6 * n2))
     # Above the beach: grass, then the jungle's canopy in clumps of crowns.
-    veg = smoothstep(70, 120, z + 40 * n1 + 15 * n2)
+    veg = smoothstep(150, 210, z + 40 * n1 + 15 * n2)
     canopy = 0.5 + 0.5 * np.tanh(3 * (n2 + 0.6 * n3))
-    green = mix(grass, mix(jungle_dark, jungle_light, canopy), smoothstep(100, 260, z + 80 * n1))
+    green = mix(grass, mix(jungle_dark, jungle_light, canopy), smoothstep(180, 340, z + 80 * n1))
     green = mix(green, soil, smoothstep(0.35, 0.7, n1 * 0.5 + 0.5) * 0.35)
     colour = mix(colour, green, veg)
     # Rock where the ground is steep, and on the cliff.
@@ -113,7 +113,7 @@ def paint_ground(layout, heights, out):
     cavity = np.clip(z - blur(z, 6, wrap=False), -80, 80) / 80.0
     fill = 0.30 + 0.16 * normal[..., 2] + 0.14 * cavity
     canopy_shade = 1 - 0.35 * veg * (1 - canopy)
-    sun_colour = np.array([1.25, 1.02, 0.74])
+    sun_colour = np.array([1.32, 1.0, 0.68])
     sky_colour = np.array([0.55, 0.66, 0.80])
     light = diffuse[..., None] * sun_colour + fill[..., None] * sky_colour
     light *= canopy_shade[..., None]
@@ -175,7 +175,7 @@ def paint_sky(layout, out):
     # The sun's warm glow, wide and low.
     glow = np.exp(-angle_sun / 18.0)
     sky = sky + glow[..., None] * np.array([0.55, 0.38, 0.12]) * 0.8
-    sky = sky + np.exp(-angle_sun / 4.0)[..., None] * np.array([0.6, 0.5, 0.3])
+    sky = sky + np.exp(-angle_sun / 3.0)[..., None] * np.array([0.6, 0.5, 0.3])
 
     # Clouds on a flat layer: the view ray meets the layer at (x, y) / z; flattened near the horizon.
     lift = np.maximum(np.sin(E), 0.03)
@@ -197,7 +197,7 @@ def paint_sky(layout, out):
     sky = mix(sky, cloud, cover * 0.9)
 
     # The sun's disc over the clouds.
-    disc = smoothstep(1.6, 1.1, angle_sun)
+    disc = smoothstep(1.0, 0.7, angle_sun)
     sky = mix(sky, np.array([1.0, 0.97, 0.86]), disc)
     # Below the horizon only the haze.
     sky = mix(sky, haze, smoothstep(0.5, -1.5, elevation)[:, None])

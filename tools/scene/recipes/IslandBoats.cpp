@@ -60,7 +60,7 @@ void AddBoats(SceneBuilder& scene) {
   canoe.AddMesh(outrigger.SetMaterial("Boat_white"));
 
   // The water bike, tied up at the pier.
-  const Vec3 pier = CrescentPoint(72, -0.12f);
+  const Vec3 pier = CrescentPoint(36, -0.1f);
   GeomObjectBuilder& bike = scene.AddGeomObject("WaterBike01").SetMatrix(PlacedFacing({pier.x, pier.y + 160, 8}, 0.3f));
   bike.AddMesh(Hull(300, 110, 55).SetMaterial("Boat_white"));
   bike.AddMesh(Blob({-30, 0, 40}, {70, 30, 22}, 6, 10, nullptr).SetMaterial("Boat_red"));

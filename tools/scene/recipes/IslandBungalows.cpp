@@ -75,7 +75,7 @@ void AddBungalows(SceneBuilder& scene) {
 
   // The pier: from the beach out to the middle bungalow, with a branch to each of the others.
   const std::vector<HutSite>& huts = HutSites();
-  const Vec3 shore = CrescentPoint(72, 0.03f);
+  const Vec3 shore = CrescentPoint(34, 0.03f);
   MeshBuilder pier(Fvf::kPositionNormalTex1);
   auto walkway = [&pier](Vec3 from, Vec3 to) {
     const Vec3 d = to - from;

@@ -17,7 +17,7 @@ void AddGround(SceneBuilder& scene) {
       .AddTextureMap(TextureMapBuilder("Diffuse2", 1).AddTexture("GroundDetail.jpg"));
   HeightFieldSpec land;
   land.x0 = kLandArea.x0, land.y0 = kLandArea.y0, land.x1 = kLandArea.x1, land.y1 = kLandArea.y1;
-  land.columns = int(kLandArea.Width() / 80), land.rows = int(kLandArea.Height() / 80);
+  land.columns = int(kLandArea.Width() / 90), land.rows = int(kLandArea.Height() / 90);
   land.tileCells = 50;
   land.height = TerrainHeight;
   land.keepCell = [](float, float highest) { return highest > -45; };
@@ -31,8 +31,8 @@ void AddGround(SceneBuilder& scene) {
   HeightFieldSpec floor;
   floor.x0 = floor.y0 = -kSeaFloorHalfSize;
   floor.x1 = floor.y1 = kSeaFloorHalfSize;
-  floor.columns = floor.rows = 80;
-  floor.tileCells = 40;
+  floor.columns = floor.rows = 60;
+  floor.tileCells = 30;
   floor.height = [](float x, float y) { return std::min(TerrainHeight(x, y), -30.0f); };
   floor.vertexFormat = Fvf::kPositionNormalTex1;
   GeomObjectBuilder& seaFloor = scene.AddGeomObject("under_Floor01");

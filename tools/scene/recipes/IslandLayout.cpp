@@ -31,7 +31,7 @@ float CrestHeight(float degrees) {
 
 // Height above the sea at distance d from the inner shore of a crescent `width` wide, before noise.
 float LandProfile(float degrees, float d, float width) {
-  const float beach = 80 * SmoothStep(0, 1000, d);
+  const float beach = 150 * SmoothStep(0, 1300, d);
   const float s = d / width, t = (s - 0.52f) / 0.52f;
   const float bell = t > -1 && t < 1 ? std::pow(1 - t * t, 1.3f) : 0;
   float land = beach + CrestHeight(degrees) * bell * SmoothStep(500, 2200, d);
@@ -145,13 +145,23 @@ float PalmTrunkModelLength(const PalmSite& palm) {
   return tall ? 210 : 100;
 }
 
+const std::vector<GrovePalm>& GrovePalms() {
+  static const std::vector<GrovePalm> palms = {
+      {-48, 0.10f, 1000, 0.25f}, {-55, 0.16f, 880, 0.15f}, {-63, 0.08f, 1100, 0.35f}, {-72, 0.14f, 950, 0.2f},
+      {-84, 0.09f, 1050, 0.3f},  {-96, 0.15f, 900, 0.22f}, {-108, 0.1f, 980, 0.3f},  {52, 0.1f, 1020, 0.3f},
+      {60, 0.15f, 900, 0.18f},   {69, 0.09f, 1080, 0.33f}, {80, 0.13f, 940, 0.25f},  {92, 0.1f, 1000, 0.3f},
+      {104, 0.14f, 880, 0.2f},   {-19, 0.14f, 760, 0.12f}, {8, 0.07f, 820, 0.28f},   {40, 0.14f, 900, 0.2f},
+  };
+  return palms;
+}
+
 const std::vector<HutSite>& HutSites() {
   static const std::vector<HutSite> huts = [] {
     std::vector<HutSite> list;
     const char* names[] = {"Bungalow01", "Bungalow02", "Bungalow03"};
-    const float headings[] = {61, 72, 83};
+    const float headings[] = {21, 29.5f, 38};
     for (int i = 0; i < 3; ++i) {
-      const float r = InnerShoreRadius(headings[i]) - 1250;
+      const float r = InnerShoreRadius(headings[i]) - 1050;
       const float x = r * std::cos(headings[i] * kDegrees), y = r * std::sin(headings[i] * kDegrees);
       list.push_back({names[i], {x, y, kHutFloorHeight}, std::atan2(-y, -x)});
     }

@@ -24,6 +24,12 @@ float TerrainHeight(float x, float y);
 // The ground's upward normal at (x, y).
 Vec3 TerrainNormal(float x, float y);
 
+// The palms that do not bend: their trunks are one object, each crown its own "Palm_leaf_grove.." object.
+struct GrovePalm {
+  float heading, across, height, lean;
+};
+const std::vector<GrovePalm>& GrovePalms();
+
 // A rectangle of the ground plan.
 struct Area {
   float x0, y0, x1, y1;
@@ -78,7 +84,7 @@ const std::vector<PalmSite>& PalmSites();
 // The trunk's length in its own mesh: the bend modifier's length is measured there.
 float PalmTrunkModelLength(const PalmSite& palm);
 
-// The bungalows on stilts over the lagoon in front of the north arm: floor centre and heading of the
+// The bungalows on stilts over the lagoon left of the waterfall cliff: floor centre and heading of the
 // door (towards the lagoon), and the pier that joins them to the beach.
 struct HutSite {
   const char* name;

@@ -3,6 +3,7 @@
 // "Palm_leaf..." for each, whose texture v runs from 1 at the stem to 0 at the tip.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "IslandParts.h"
 #include "SceneAuthoring/Noise.h"
@@ -100,6 +101,16 @@ MeshBuilder Crown(float size, uint32_t seed) {
   return crown;
 }
 
+// A palm's world matrix: its own x along the lean, y along the trunk, scaled to its height.
+Matrix4 TrunkMatrix(const TrunkFrame& f, const Vec3& base, float scale) {
+  const Vec3 x = f.x * scale, y = f.y * scale, z = f.z * scale;
+  return Matrix4{{x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, base.x, base.y, base.z, 1}};
+}
+
+Vec3 CrownPosition(const TrunkFrame& f, const Vec3& base, float length, float scale, float height) {
+  return base + f.x * (TrunkCurve(length, length) * scale) + f.y * (height + 30);
+}
+
 }  // namespace
 
 void AddPalms(SceneBuilder& scene) {
@@ -111,18 +122,35 @@ void AddPalms(SceneBuilder& scene) {
     const float length = PalmTrunkModelLength(palm);
     const float scale = palm.height / length;
     const TrunkFrame f = FrameFor(base, palm.lean);
-    const Vec3 x = f.x * scale, y = f.y * scale, z = f.z * scale;
     scene.AddGeomObject(palm.trunk)
-        .SetMatrix(Matrix4{{x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, base.x, base.y, base.z, 1}})
+        .SetMatrix(TrunkMatrix(f, base, scale))
         .AddMesh(Trunk(length, scale).SetMaterial("Palm_trunk"));
     // The crown sits on the trunk's top, in world units.
-    const Vec3 top = base + f.x * (TrunkCurve(length, length) * scale) + f.y * (palm.height + 30);
+    const Vec3 top = CrownPosition(f, base, length, scale, palm.height);
     const bool tall = palm.trunk[5] == '1';
     scene.AddGeomObject(palm.crown)
         .SetMatrix(Matrix4::RotationZ(LatticeRandom(int(seed), 7, 3) * 2 * kPi) * Matrix4::Translation(top.x, top.y, top.z))
         .AddMesh(Crown(tall ? 400 : 300, seed).SetMaterial("Palm_leaf"));
     ++seed;
   }
+
+  // The grove: palms along the arms' beaches that keep still, their trunks in one object.
+  MeshBuilder trunks(Fvf::kPositionNormalTex1);
+  int index = 1;
+  for (const GrovePalm& palm : GrovePalms()) {
+    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const float length = 200, scale = palm.height / length;
+    const TrunkFrame f = FrameFor(base, palm.lean);
+    trunks.Append(Trunk(length, scale).Transform(TrunkMatrix(f, base, scale)));
+    const Vec3 top = CrownPosition(f, base, length, scale, palm.height);
+    char name[32];
+    std::snprintf(name, sizeof(name), "Palm_leaf_grove%02d", index++);
+    scene.AddGeomObject(name)
+        .SetMatrix(Matrix4::RotationZ(LatticeRandom(int(seed), 7, 3) * 2 * kPi) * Matrix4::Translation(top.x, top.y, top.z))
+        .AddMesh(Crown(360 + 60 * LatticeRandom(int(seed), 8, 3), seed).SetMaterial("Palm_leaf"));
+    ++seed;
+  }
+  scene.AddGeomObject("Palm_grove_trunks").AddMesh(trunks.SetMaterial("Palm_trunk"));
 }
 
 }  // namespace Island

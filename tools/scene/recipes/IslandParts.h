@@ -15,6 +15,7 @@ void AddGround(SceneAuthoring::SceneBuilder& scene);     // "Island_ground", "un
 void AddSky(SceneAuthoring::SceneBuilder& scene);        // "Skybox01"
 void AddFarSea(SceneAuthoring::SceneBuilder& scene);     // "Sea01" and the islands on the horizon
 void AddPalms(SceneAuthoring::SceneBuilder& scene);      // "Palm\d\d_\d\d" trunks, "Palm_leaf*" crowns
+void AddJungle(SceneAuthoring::SceneBuilder& scene);     // "Jungle01"
 void AddBungalows(SceneAuthoring::SceneBuilder& scene);  // "Bungalow0N" on stilts, "Pier01"
 void AddRocks(SceneAuthoring::SceneBuilder& scene);      // "Rocks01", "Waterfall01"
 void AddBoats(SceneAuthoring::SceneBuilder& scene);      // "Yacht01", "Boat01", "WaterBike01"

@@ -38,7 +38,7 @@ void AddRig(SceneBuilder& scene) {
   const Vec3 side = Normalize(Cross({0, 0, 1}, toSun));
   scene.AddLight("Light01", LightType::Directional)
       .SetMatrix(Rows(side, Cross(toSun, side), toSun, toSun * 1.0e6f))
-      .SetDiffuse({1.05f, 0.86f, 0.66f, 1})
+      .SetDiffuse({1.12f, 0.86f, 0.6f, 1})
       .SetSpecular({1.0f, 0.9f, 0.75f, 1})
       .SetAmbient({0.06f, 0.05f, 0.05f, 1})
       .SetRange(0);

@@ -16,7 +16,7 @@ const float kPi = 3.1415927f;
 
 MeshBuilder Boulder(const Vec3& at, float size, uint32_t seed) {
   const float squash = 0.55f + 0.3f * LatticeRandom(int(seed), 3, 9);
-  MeshBuilder rock = Blob({0, 0, 0}, {size, size * (0.7f + 0.4f * LatticeRandom(int(seed), 4, 9)), size * squash}, 9, 14,
+  MeshBuilder rock = Blob({0, 0, 0}, {size, size * (0.7f + 0.4f * LatticeRandom(int(seed), 4, 9)), size * squash}, 8, 12,
                           [seed](const Vec3& d) {
                             return 0.28f * FractalNoise(d.x * 1.7f + 5, d.y * 1.7f + d.z * 1.3f, seed, 3) +
                                    0.1f * FractalNoise(d.x * 5, d.y * 5 + d.z * 4, seed + 1, 2);
@@ -51,7 +51,7 @@ MeshBuilder Fall(const Vec3& top, const Vec3& foot, float width) {
     for (int side = 0; side < 2; ++side) {
       Vertex v;
       v.position = centre + across * (side ? -w : w);
-      v.normal = out * -1;
+      v.normal = out;
       v.tex[0] = {float(side), t * 2.5f};
       fall.AddVertex(v);
     }
@@ -79,7 +79,8 @@ void AddRocks(SceneBuilder& scene) {
   scene.AddGeomObject("Rocks01").AddMesh(rocks.SetMaterial("Rock"));
 
   scene.AddMaterial("Waterfall")
-      .SetAmbient({0.8f, 0.8f, 0.8f, 1})
+      .SetDiffuse({1.0f, 1.0f, 1.0f, 1})
+      .SetAmbient({0.6f, 0.6f, 0.6f, 1})
       .SetTwoSided(true)
       .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Waterfall.jpg").SetFlags(2))
       .AddTextureMap(TextureMapBuilder("Alpha").AddTexture("Waterfallalpha.jpg"));

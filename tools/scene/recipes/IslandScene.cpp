@@ -30,6 +30,7 @@ void BuildScene(SceneBuilder& scene) {
   AddGround(scene);
   AddFarSea(scene);
   AddRocks(scene);
+  AddJungle(scene);
   AddPalms(scene);
   AddBungalows(scene);
   AddBoats(scene);

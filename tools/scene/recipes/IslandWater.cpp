@@ -15,7 +15,7 @@ void AddWater(SceneBuilder& scene) {
   const struct {
     const char* name;
     int cells;
-  } sheets[] = {{"Water01", 100}, {"Water02", 50}};
+  } sheets[] = {{"Water01", 64}, {"Water02", 32}};
   for (const auto& sheet : sheets) {
     MeshBuilder mesh = MeshBuilder::Grid(-kWaterHalfSize, -kWaterHalfSize, kWaterHalfSize, kWaterHalfSize, sheet.cells,
                                          sheet.cells, Fvf::kPositionNormalTex1, 2 * kWaterHalfSize / 2000,
