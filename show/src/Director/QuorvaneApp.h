@@ -20,7 +20,11 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CBoidsSetup;
+class CFishSetup;
+class CPlankton;
 class CRotationModifier;
+class SunRayController;
 class GeomObject;
 class Object;
 
@@ -189,9 +193,13 @@ class CQuorvaneApp : public CScreensaverApp {
   // --- members of the components (each share adds its own here) ---
   // water:
   // fish, shark and turtle:
+  std::shared_ptr<CFishSetup> m_pFishSetup;
   // birds:
+  std::shared_ptr<CBoidsSetup> m_pBoids;
   // plankton:
+  std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
+  std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
   // palm leaves:
   // corals and palm bends:

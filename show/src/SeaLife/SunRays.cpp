@@ -7,6 +7,7 @@
 
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
+#include "Engine/Log.h"
 #include "Engine/Material.h"
 #include "Engine/MathUtils.h"
 #include "Engine/Scene.h"
@@ -96,6 +97,7 @@ void SunRayController::InitFromScene(Scene* scene, TuningControl& tuning) {
     scene->ForEachObjectMatchingWithData("bb_Ray_\\d+", add, this);
   }
   RegisterTuning(tuning);
+  g_Log.Print("Sun rays: %d\n", int(rays.size()));
 }
 
 void SunRayController::RegisterTuning(TuningControl& tuning) {
