@@ -81,17 +81,8 @@ void AddFish(SceneBuilder& scene, const FishKind& kind, const Vec3& parking) {
   const std::string p = kind.prefix;
   const FishShape& s = kind.shape;
   const float L = s.length, H = s.height;
-  scene.AddTextureImage(p + "_skin.tga", SeaLifeModels::FishSkin(kind.skin));
-  scene.AddTextureImage(p + "_fin.tga", SeaLifeModels::FinSkin(kind.fin));
-  scene.AddMaterial(p + "_skin")
-      .SetDiffuse({1, 1, 1, 1})
-      .SetAmbient({0.8f, 0.85f, 0.9f, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture(p + "_skin.tga").SetAddressing(3, 3));
-  scene.AddMaterial(p + "_fin")
-      .SetDiffuse({1, 1, 1, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture(p + "_fin.tga").SetAddressing(3, 3));
+  SeaLifeModels::AddSkinMaterial(scene, p + "_skin", SeaLifeModels::FishSkin(kind.skin));
+  SeaLifeModels::AddSkinMaterial(scene, p + "_fin", SeaLifeModels::FinSkin(kind.fin));
 
   scene.AddGeomObject(kind.name).SetMatrix(Matrix4::Translation(parking.x, parking.y, parking.z));
   AddBody(scene, kind, kind.name);
@@ -125,11 +116,7 @@ void AddFish(SceneBuilder& scene, const FishKind& kind, const Vec3& parking) {
 void AddSmallFish(SceneBuilder& scene, const std::string& name, const std::string& skin, const Vec3& parking) {
   const FishShape s = Shape(4.5f, 1.3f, 0.6f, 0.8f, 0.4f);
   const std::string material = name + "_skin";
-  scene.AddTextureImage(material + ".tga", SeaLifeModels::FishSkin(skin));
-  scene.AddMaterial(material)
-      .SetDiffuse({1, 1, 1, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture(material + ".tga").SetAddressing(3, 3));
+  SeaLifeModels::AddSkinMaterial(scene, material, SeaLifeModels::FishSkin(skin));
   auto key = [&](float swing) {
     return SeaLifeModels::FishBody(s, swing, Fvf::kPositionNormalTex1).SetMaterial(material);
   };

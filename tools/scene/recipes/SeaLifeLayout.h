@@ -3,6 +3,8 @@
 // units are centimetres, z up, sea level at z = 0, the camera in the middle of the lagoon looking east).
 #pragma once
 
+#include <cmath>
+
 #include "SceneAuthoring/Math.h"
 
 namespace SeaLifeLayout {
@@ -21,5 +23,14 @@ inline SceneAuthoring::Vec3 AquariumCentre() {
 constexpr float kSharkDepths[] = {-60, -80, -105};
 constexpr float kTurtleDepths[] = {-40, -55, -75};
 
+
+// Start point i of `count` round the aquarium's edge, `inset` inside it, at the height `z`.
+inline SceneAuthoring::Vec3 EdgePoint(int i, int count, float phase, float inset, float z) {
+  const float a = 6.2831853f * (float(i) + phase) / float(count);
+  const SceneAuthoring::Vec3 c = AquariumCentre();
+  const float hx = (kAquaMaxX - kAquaMinX) / 2 - inset, hy = (kAquaMaxY - kAquaMinY) / 2 - inset;
+  auto clamp = [](float v) { return v < -1 ? -1.0f : (v > 1 ? 1.0f : v); };
+  return {c.x + hx * clamp(1.4f * std::cos(a)), c.y + hy * clamp(1.4f * std::sin(a)), z};
+}
 
 }  // namespace SeaLifeLayout

@@ -203,6 +203,16 @@ MeshBuilder Sphere(float radius, int rings, int segments, float facing) {
   return sphere;
 }
 
+void AddSkinMaterial(SceneAuthoring::SceneBuilder& scene, const std::string& name, const std::string& tga) {
+  using SceneAuthoring::TextureMapBuilder;
+  scene.AddTextureImage(name + ".tga", tga);
+  scene.AddMaterial(name)
+      .SetDiffuse({1, 1, 1, 1})
+      .SetAmbient({0.8f, 0.85f, 0.9f, 1})
+      .SetTwoSided(true)
+      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture(name + ".tga").SetAddressing(3, 3));
+}
+
 // --- pictures ---
 
 std::string FishSkin(const std::string& kind) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SceneAuthoring/MeshBuilder.h"
+#include "SceneAuthoring/SceneBuilder.h"
 
 namespace SeaLifeModels {
 
@@ -41,6 +42,10 @@ MeshBuilder Sphere(float radius, int rings, int segments, float facing);
 MeshBuilder Loft(float x0, float x1, int rings, int segments,
                  const std::function<void(float t, float* halfHeight, float* halfWidth, float* lift)>& profile,
                  float height, uint32_t fvf);
+
+// A two-sided material `name` painted with the picture `tga` (embedded as "<name>.tga"), lit fully by the
+// light and a little less by the ambient colour.
+void AddSkinMaterial(SceneAuthoring::SceneBuilder& scene, const std::string& name, const std::string& tga);
 
 // The pictures, as TGA files: a fish skin by kind ("butterfly", "clown", "tang", "fusilier", "silver"),
 // a fin, an eye, the shark's and the turtle's skins, the bird's feathers, the sun ray's shaft and one

@@ -106,12 +106,7 @@ MeshBuilder SharkBody() {
 }  // namespace
 
 void BuildSharkScene(SceneBuilder& scene) {
-  scene.AddTextureImage("SharkSkin.tga", SeaLifeModels::SharkSkin());
-  scene.AddMaterial("SharkSkin")
-      .SetDiffuse({1, 1, 1, 1})
-      .SetAmbient({0.8f, 0.85f, 0.9f, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("SharkSkin.tga").SetAddressing(3, 3));
+  SeaLifeModels::AddSkinMaterial(scene, "SharkSkin", SeaLifeModels::SharkSkin());
 
   // The root the swimmer moves, and the spine hanging from it: each bone's own y axis points up, so
   // that a turn about it bends the spine to the side.
@@ -123,16 +118,9 @@ void BuildSharkScene(SceneBuilder& scene) {
   scene.AddGeomObject("under_Shark01").AddMesh(SharkBody().SetMaterial("SharkSkin"));
 
   // Start points round the aquarium's edge, a little inside it, at the crossing heights.
-  using namespace SeaLifeLayout;
-  const float inset = 45;
   for (int i = 0; i < 13; ++i) {
-    const float a = 6.2831853f * float(i) / 13;
-    const Vec3 c = AquariumCentre();
-    const float hx = (kAquaMaxX - kAquaMinX) / 2 - inset, hy = (kAquaMaxY - kAquaMinY) / 2 - inset;
-    const float x = c.x + hx * std::max(-1.0f, std::min(1.0f, 1.4f * std::cos(a)));
-    const float y = c.y + hy * std::max(-1.0f, std::min(1.0f, 1.4f * std::sin(a)));
-    const float z = kSharkDepths[i % 3];
-    scene.AddGeomObject(Numbered("Dummy_start_shark", i + 1)).SetMatrix(Matrix4::Translation(x, y, z));
+    const Vec3 p = SeaLifeLayout::EdgePoint(i, 13, 0, 45, SeaLifeLayout::kSharkDepths[i % 3]);
+    scene.AddGeomObject(Numbered("Dummy_start_shark", i + 1)).SetMatrix(Matrix4::Translation(p.x, p.y, p.z));
   }
 }
 

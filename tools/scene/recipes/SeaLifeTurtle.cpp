@@ -87,12 +87,7 @@ void AddStroke(SceneBuilder& scene, Bone bone, const Vec3& pivot, int axis, floa
 }  // namespace
 
 void BuildTurtleScene(SceneBuilder& scene) {
-  scene.AddTextureImage("TurtleSkin.tga", SeaLifeModels::TurtleSkin());
-  scene.AddMaterial("TurtleSkin")
-      .SetDiffuse({1, 1, 1, 1})
-      .SetAmbient({0.8f, 0.85f, 0.9f, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("TurtleSkin.tga").SetAddressing(3, 3));
+  SeaLifeModels::AddSkinMaterial(scene, "TurtleSkin", SeaLifeModels::TurtleSkin());
 
   scene.AddGeomObject("Turtle_Dummy01");
   // The armature rolls the body gently; its bones stroke the flippers and nod the head.
@@ -113,15 +108,9 @@ void BuildTurtleScene(SceneBuilder& scene) {
   AddStroke(scene, kHead, {36, 0, 1}, 1, 0.08f, 0.1f);
   scene.AddGeomObject("under_Turtle_01").AddMesh(TurtleBody().SetMaterial("TurtleSkin"));
 
-  using namespace SeaLifeLayout;
-  const float inset = 50;
   for (int i = 0; i < 10; ++i) {
-    const float a = 6.2831853f * (float(i) + 0.5f) / 10;
-    const Vec3 c = AquariumCentre();
-    const float hx = (kAquaMaxX - kAquaMinX) / 2 - inset, hy = (kAquaMaxY - kAquaMinY) / 2 - inset;
-    const float x = c.x + hx * std::max(-1.0f, std::min(1.0f, 1.4f * std::cos(a)));
-    const float y = c.y + hy * std::max(-1.0f, std::min(1.0f, 1.4f * std::sin(a)));
-    scene.AddGeomObject(Numbered("Dummy_start_turtle", i + 1)).SetMatrix(Matrix4::Translation(x, y, kTurtleDepths[i % 3]));
+    const Vec3 p = SeaLifeLayout::EdgePoint(i, 10, 0.5f, 50, SeaLifeLayout::kTurtleDepths[i % 3]);
+    scene.AddGeomObject(Numbered("Dummy_start_turtle", i + 1)).SetMatrix(Matrix4::Translation(p.x, p.y, p.z));
   }
 }
 
