@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "Director/QuorvaneApp.h"
 #include "Engine/Camera.h"
@@ -35,8 +36,12 @@ std::vector<std::string> ModifierNames(Object* object) {
 class SceneAppTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // Each test runs in a process of its own, side by side with the others in one working folder: each
+    // writes its fixture files into a folder of its own, or one would read what another half wrote.
+    const std::string folder = Folder();
+    CreateDirectoryA(folder.c_str(), nullptr);
     static Storage::CDiskStorage work;
-    work.SetRoot(".");
+    work.SetRoot(folder);
     Storage::GetMainStorage()->AddStorage(&work, true);
     SA::SceneBuilder scene;
     auto sheet = [] { return SA::MeshBuilder::Grid(-10, -10, 10, 10, 1, 1); };
@@ -47,12 +52,18 @@ class SceneAppTest : public ::testing::Test {
     scene.AddCamera("Camera01").SetParent("Dummy_Camera01");
     scene.AddCamera("Camera_caustic01");
     scene.AddLight("Light01", SA::LightType::Directional);
-    ASSERT_TRUE(scene.WriteFile("Quorvane.SSS"));
-    FILE* fog = std::fopen("custom_fog.txt", "wb");
+    ASSERT_TRUE(scene.WriteFile(folder + "/Quorvane.SSS"));
+    FILE* fog = std::fopen((folder + "/custom_fog.txt").c_str(), "wb");
     ASSERT_NE(fog, nullptr);
     std::fputs("[Underwater]\r\nunder_.*\r\n", fog);
     std::fclose(fog);
   }
+
+  static void TearDownTestSuite() {
+    for (const char* file : {"/Quorvane.SSS", "/custom_fog.txt"}) DeleteFileA((Folder() + file).c_str());
+    RemoveDirectoryA(Folder().c_str());
+  }
+  static std::string Folder() { return "fixture-" + std::to_string(GetCurrentProcessId()); }
 
   // The set-up at a quality; the log it wrote.
   std::string SetUpScene(int quality) {
@@ -143,6 +154,7 @@ TEST_F(SceneAppTest, CameraNumberChoosesTheSourceAndResetsTheAngles) {
 
 TEST_F(SceneAppTest, SectionsFogTheirObjectsAndTheFrameFogsTheRest) {
   SetUpScene(4);
+  ASSERT_NE(app.m_pUnderwaterSection, nullptr);
   app.UpdateCamera();
   app.UpdateFogDensity();
   app.UpdateFog();
@@ -177,6 +189,7 @@ TEST_F(SceneAppTest, SectionsFogTheirObjectsAndTheFrameFogsTheRest) {
 
 TEST_F(SceneAppTest, ClipPlaneFollowsTheWaterOrTheSeaLevel) {
   SetUpScene(4);
+  ASSERT_NE(app.m_pWaterObject, nullptr);
   app.m_pWaterObject->GetWorldMatrix()._43 = 3;
   app.SetClipPlane();
   EXPECT_FLOAT_EQ(app.m_ClipPlane.c, 1);
