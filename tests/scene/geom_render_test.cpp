@@ -2,7 +2,9 @@
 // draw, excluded and out-of-range lights switched off for it and back on after, and culled parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../device/FakeDevice.h"
@@ -11,7 +13,9 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Light.h"
+#include "Engine/Log.h"
 #include "Engine/Material.h"
+#include "Engine/Mesh.h"
 #include "Scene.pb.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -37,8 +41,43 @@ class DrawingDevice : public FakeDevice {
     draws.push_back(d);
     return D3D_OK;
   }
+  STDMETHOD(SetStreamSource)(UINT stream, IDirect3DVertexBuffer9* buffer, UINT, UINT) override {
+    if (stream == 1) tangentStreams.push_back(buffer);
+    return D3D_OK;
+  }
   std::vector<Draw> draws;
+  std::vector<IDirect3DVertexBuffer9*> tangentStreams;  // every buffer set into stream 1
 };
+
+// A material ready to draw, without an effect file, whose one pass reads the tangent stream.
+void MakeTangentReader(Material& material) {
+  material.m_bDirty = false;
+  material.m_Effect.m_Techniques.assign(1, Technique());
+  Technique& technique = material.m_Effect.m_Techniques[0];
+  technique.m_Passes.resize(1);
+  technique.m_Passes[0].AddVertexSemantics({"Position", "Normal", "TexCoord", "Tangent"});
+  material.m_Effect.m_pTechnique = &technique;
+  material.m_Effect.m_bReady = true;
+}
+
+// Two rows of `columns` vertices whose texture runs forth and back from column to column: every inner
+// column is shared by triangles with opposite tangents, so the tangent frame splits it.
+SA::MeshBuilder ZigZag(int columns) {
+  SA::MeshBuilder builder;
+  for (int c = 0; c < columns; ++c)
+    for (int row = 0; row < 2; ++row) {
+      SA::Vertex v;
+      v.position = {float(c), float(row), 0};
+      v.normal = {0, 0, 1};
+      v.tex[0] = {float(c % 2), float(row)};
+      builder.AddVertex(v);
+    }
+  for (int c = 0; c + 1 < columns; ++c) {
+    const uint16_t a = uint16_t(2 * c), b = uint16_t(a + 1), d = uint16_t(a + 2), e = uint16_t(a + 3);
+    builder.AddTriangle(a, d, b).AddTriangle(b, d, e);
+  }
+  return builder;
+}
 
 class GeomRenderTest : public ::testing::Test {
  protected:
@@ -150,6 +189,54 @@ TEST_F(GeomRenderTest, HiddenCulledAndOutOfViewPartsAreNotDrawn) {
   part->Render();
   EXPECT_EQ(device.draws.size(), 2u);
   EXPECT_EQ(device.draws[1].alphaBlend, DWORD(FALSE));
+}
+
+TEST_F(GeomRenderTest, AMeshWithoutATangentFrameDrawsWithoutTheStreamAndNeverTriesAgain) {
+  struct Case {
+    const char* name;
+    SA::MeshBuilder mesh;
+    bool breakIndices;  // index data that do not fit the vertices: the generator refuses them
+    const char* reason;
+  } cases[] = {
+      {"Refused", SA::MeshBuilder::Box({-1, -1, -1}, {1, 1, 1}), true, "the tangent generator refused"},
+      {"Split", ZigZag(20000), false, "its tangent frame needs 79996 vertices, more than 16-bit indices reach"},
+  };
+  Material bumpy;
+  MakeTangentReader(bumpy);
+  for (Case& c : cases) {
+    SA::GeomObjectBuilder builder(c.name);
+    builder.AddMesh(c.mesh);
+    ScenePack::GeomObject record;
+    builder.WriteTo(&record);
+    GeomObject object(record, nullptr);
+    Mesh& mesh = *object.m_Parts[0];
+    mesh.SetMaterial(&bumpy);
+    mesh.m_bUseMaterial = false;
+    if (c.breakIndices) (*mesh.m_pIndexData)[5] = 999;
+    const uint32_t vertices = mesh.GetVertexCount(), triangles = mesh.GetTriangleCount();
+    const std::vector<uint16_t> indices(static_cast<const uint16_t*>(mesh.m_pIndexBuffer->GetData(false)),
+                                        static_cast<const uint16_t*>(mesh.m_pIndexBuffer->GetData(false)) + 3 * triangles);
+    const size_t mark = g_Log.GetText().size();
+    device.draws.clear();
+    device.tangentStreams.clear();
+    device.ClearCalls();
+    mesh.Render(&device);
+    mesh.Render(&device);
+    const std::string log = g_Log.GetText().substr(mark);
+    const std::string line = std::string("ERROR: mesh 0 of object ") + c.name + " is drawn without tangents: " + c.reason;
+    EXPECT_NE(log.find(line), std::string::npos) << c.name << "\n" << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << c.name << ": tried again";
+    EXPECT_EQ(mesh.m_pTangentBuffer, nullptr) << c.name;
+    EXPECT_FALSE(device.tangentStreams.empty()) << c.name;
+    EXPECT_EQ(std::count(device.tangentStreams.begin(), device.tangentStreams.end(), nullptr),
+              std::ptrdiff_t(device.tangentStreams.size()))
+        << c.name << ": a tangent stream was bound";
+    EXPECT_EQ(device.CountCalls("DrawIndexedPrimitive " + std::to_string(vertices) + " " + std::to_string(triangles)), 2)
+        << c.name;
+    EXPECT_EQ(mesh.GetVertexCount(), vertices) << c.name;
+    const uint16_t* now = static_cast<const uint16_t*>(mesh.m_pIndexBuffer->GetData(false));
+    EXPECT_TRUE(std::equal(indices.begin(), indices.end(), now)) << c.name << ": the indices were changed";
+  }
 }
 
 TEST_F(GeomRenderTest, SettingOnlyTheWorldTransformReportsWhetherAnyPartIsInView) {

@@ -323,8 +323,8 @@ void Mesh::Render(IDirect3DDevice9* device) {
   for (int p = 0; p < passes; ++p) {
     cache->PushStates();
     UINT nextStream = 1;
-    if (tangents) {
-      if (!m_pTangentBuffer) BuildTangentFrame();
+    if (tangents && !m_pTangentBuffer) BuildTangentFrame();
+    if (tangents && m_pTangentBuffer) {
       m_pTangentBuffer->Prepare();
       device->SetStreamSource(1, m_pTangentBuffer->m_pBuffer, m_pTangentBuffer->m_nOffset, 32);
       nextStream = 2;
