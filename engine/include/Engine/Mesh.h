@@ -156,6 +156,7 @@ class Mesh : public RefCounter {
 
  private:
   void LoadFromScenePack(const ScenePack::Mesh& record, Scene* scene, bool optimise);
+  void SplitBlendValues(const std::string& ownerName);
   void BuildBuffers(bool optimise);
   void ComputeBounds();
   std::string BufferName(bool clone) const;
