@@ -478,6 +478,44 @@ TEST_F(GeomObjectAnimation, KeyShapesBlendAlongTheRecordedTimes) {
   EXPECT_EQ(blend, 1);
 }
 
+TEST_F(GeomObjectAnimation, KeyShapesThatDoNotMatchTheMeshesAreLoggedAndBlendWhatTheyShare) {
+  SA::MeshBuilder quad = SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1), fine = SA::MeshBuilder::Grid(0, 0, 1, 1, 2, 2);
+  SA::MeshBuilder up = quad;
+  up.Transform(SA::Matrix4::Translation(0, 0, 2));
+  struct Case {
+    const char* name;
+    std::vector<SA::MeshBuilder> first, second;
+    const char* logged;  // null: nothing
+  } cases[] = {
+      {"Matching", {quad}, {up}, nullptr},
+      {"FewerVertices", {fine}, {up}, "mesh frame 1 does not match its meshes (mesh 0 has 4 vertices, not 9)"},
+      {"MoreMeshes", {quad}, {up, up}, "mesh frame 1 does not match its meshes (2 meshes, not 1)"},
+      {"FewerMeshes", {quad, quad}, {up}, "mesh frame 1 does not match its meshes (1 mesh, not 2)"},
+  };
+  for (const Case& c : cases) {
+    SA::GeomObjectBuilder builder(c.name);
+    for (const SA::MeshBuilder& m : c.first) builder.AddMesh(m);
+    builder.AddMeshFrame(100, c.second);
+    ScenePack::GeomObject record;
+    builder.WriteTo(&record);
+    const size_t mark = LogText().size();
+    std::unique_ptr<GeomObject> o(new GeomObject(record, nullptr));
+    const std::string log = LogText().substr(mark);
+    if (c.logged) {
+      EXPECT_NE(log.find(std::string("ERROR: object ") + c.name + ": " + c.logged + "; only what they share is blended\n"),
+                std::string::npos)
+          << c.name << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.name << "\n" << log;
+    }
+    // What the shapes share still blends: the first vertex rises half way at 50 ms.
+    o->StartMeshAnimation(0, 100, 0, 1, -1, false);
+    Advance(2);
+    o->UpdateMeshAnimation();
+    EXPECT_NEAR(VertexPosition(*o->m_Parts[0], 0).z, 1, 1e-4f) << c.name;
+  }
+}
+
 TEST_F(GeomObjectAnimation, OneKeyShapeIsNoAnimation) {
   std::unique_ptr<GeomObject> o = MakeObject("Still", {SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1)});
   EXPECT_TRUE(o->m_MeshFrames.empty());
