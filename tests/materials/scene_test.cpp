@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,40 @@ TEST_F(SceneTest, ATruncatedFileLoadsWhatWasRead) {
   EXPECT_NE(scene_->GetObject("Rock0"), nullptr);
   // The record cut in the middle is kept as far as it was read; its mesh, if any, must not draw garbage.
   scene_->GetRoot()->Update();
+}
+
+TEST_F(SceneTest, AParentCycleIsRefusedAndItsObjectsHangUnderTheRoot) {
+  SceneBuilder b;
+  b.AddGeomObject("A").SetParent("B");
+  b.AddGeomObject("B").SetParent("A");
+  b.AddGeomObject("C").SetParent("A");
+  b.AddGeomObject("Self").SetParent("Self");
+  b.AddGeomObject("X").SetParent("Z");  // a longer ring: X under Z, Y under X, Z under Y
+  b.AddGeomObject("Y").SetParent("X");
+  b.AddGeomObject("Z").SetParent("Y");
+  Write(b, "Cycle.SSS");
+  LogMark mark;
+  scene_->LoadSceneFile("Cycle.SSS", nullptr);
+  const std::string log = mark.Text();
+  // Name order links A under B first; B under A would close the ring.
+  EXPECT_NE(log.find("ERROR: object \"B\" cannot hang under \"A\", which hangs under it; it hangs under the root\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ERROR: object \"Self\" cannot hang under \"Self\", which hangs under it; it hangs under the root\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ERROR: object \"Z\" cannot hang under \"Y\""), std::string::npos) << log;
+  // Every object is reached once from the root, and a walk from any of them ends.
+  std::map<std::string, int> reached;
+  scene_->GetRoot()->ForEachDescendant([&](Object* o) { ++reached[o->GetName()]; });
+  for (const char* name : {"A", "B", "C", "Self", "X", "Y", "Z"}) ASSERT_EQ(reached[name], 1) << name;
+  EXPECT_EQ(scene_->GetObject("A")->GetParent(), scene_->GetObject("B"));
+  EXPECT_EQ(scene_->GetObject("B")->GetParent(), scene_->GetRoot());
+  EXPECT_EQ(scene_->GetObject("C")->GetParent(), scene_->GetObject("A"));
+  EXPECT_EQ(scene_->GetObject("Self")->GetParent(), scene_->GetRoot());
+  int below = 0;
+  scene_->GetObject("B")->ForEachDescendant([&](Object*) { ++below; });
+  EXPECT_EQ(below, 2);
 }
 
 TEST_F(SceneTest, StaticObjectPass) {
