@@ -15,7 +15,9 @@
 #include "Engine/Light.h"
 #include "Engine/Log.h"
 #include "Engine/Material.h"
+#include "Engine/MaterialMapID.h"
 #include "Engine/Mesh.h"
+#include "Engine/RenderQueue.h"
 #include "Scene.pb.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -237,6 +239,81 @@ TEST_F(GeomRenderTest, AMeshWithoutATangentFrameDrawsWithoutTheStreamAndNeverTri
     const uint16_t* now = static_cast<const uint16_t*>(mesh.m_pIndexBuffer->GetData(false));
     EXPECT_TRUE(std::equal(indices.begin(), indices.end(), now)) << c.name << ": the indices were changed";
   }
+}
+
+TEST_F(GeomRenderTest, OpaquePartsOrderByVertexBufferAndTranslucentOnesComeLastFarToNear) {
+  // Opaque parts: two of one vertex format (one pooled buffer), two of formats of their own.
+  auto make = [](const char* name, const std::vector<SA::MeshBuilder>& meshes, float z) {
+    SA::GeomObjectBuilder builder(name);
+    for (const SA::MeshBuilder& m : meshes) builder.AddMesh(m);
+    ScenePack::GeomObject record;
+    builder.WriteTo(&record);
+    auto object = std::make_unique<GeomObject>(record, nullptr);
+    object->m_WorldMatrix._43 = z;
+    for (const RefPtr<Mesh>& mesh : object->m_Parts) mesh->m_bUseMaterial = false;
+    return object;
+  };
+  const SA::MeshBuilder box = SA::MeshBuilder::Box({-1, -1, -1}, {1, 1, 1});
+  std::unique_ptr<GeomObject> opaque =
+      make("Opaque", {box, box, SA::MeshBuilder::Box({-1, -1, -1}, {1, 1, 1}, SA::Fvf::kPositionNormalTex2),
+                      SA::MeshBuilder::Box({-1, -1, -1}, {1, 1, 1}, SA::Fvf::kPositionNormalDiffuseTex3)},
+           0);
+  // Translucent parts (a material with an alpha map) of 4 and 9 vertices, 30 and 70 units from the camera.
+  Material glass;
+  glass.SetMapBindingPresent(MaterialMapID_Alpha, true);
+  std::unique_ptr<GeomObject> nearGlass = make("NearGlass", {SA::MeshBuilder::Grid(-1, -1, 1, 1, 1, 1)}, 20);
+  std::unique_ptr<GeomObject> farGlass = make("FarGlass", {SA::MeshBuilder::Grid(-1, -1, 1, 1, 2, 2)}, -20);
+  for (GeomObject* o : {nearGlass.get(), farGlass.get()}) o->m_Parts[0]->SetMaterial(&glass);
+
+  // The first use gives a buffer its ordinal: the two formats of their own, used in this order, follow
+  // each other; the shared buffer gives its two parts one order.
+  RenderQueueObjectPart* parts[4];
+  for (unsigned i : {2u, 3u, 0u, 1u}) {
+    parts[i] = opaque->GetPart(i);
+    parts[i]->UpdateSortKey();
+  }
+  EXPECT_EQ(parts[3]->m_nRenderOrder, parts[2]->m_nRenderOrder + 1);
+  EXPECT_EQ(parts[0]->m_nRenderOrder, parts[1]->m_nRenderOrder);
+  EXPECT_NE(parts[0]->m_nRenderOrder, parts[2]->m_nRenderOrder);
+  EXPECT_NE(parts[0]->m_nRenderOrder, parts[3]->m_nRenderOrder);
+  for (RenderQueueObjectPart* part : parts) {
+    EXPECT_GE(part->m_nRenderOrder, 100000);
+    EXPECT_LT(part->m_nRenderOrder, 200000);
+  }
+  EXPECT_NEAR(parts[1]->m_fSortKey, 50.0001f, 1e-3f);  // distance plus the part number's ten-thousandth
+
+  // Translucent parts keep 200000 and sort by their negated distance.
+  RenderQueueObjectPart* nearPart = nearGlass->GetPart(0);
+  RenderQueueObjectPart* farPart = farGlass->GetPart(0);
+  EXPECT_EQ(nearPart->m_nRenderOrder, 200000);
+  nearPart->UpdateSortKey();
+  farPart->UpdateSortKey();
+  EXPECT_EQ(nearPart->m_nRenderOrder, 200000);
+  EXPECT_EQ(farPart->m_nRenderOrder, 200000);
+  EXPECT_NEAR(nearPart->m_fSortKey, -30.0f, 1e-3f);
+  EXPECT_NEAR(farPart->m_fSortKey, -70.0f, 1e-3f);
+
+  // Drawn through a queue: the opaque parts without blending, then the far glass, then the near one.
+  RenderQueue queue;
+  queue.AddObject(nearGlass.get());
+  queue.AddObject(opaque.get());
+  queue.AddObject(farGlass.get());
+  device.draws.clear();
+  device.ClearCalls();
+  queue.Render();
+  std::vector<std::string> drawn;
+  for (const std::string& call : device.m_Calls)
+    if (call.compare(0, 20, "DrawIndexedPrimitive") == 0) drawn.push_back(call.substr(21));
+  ASSERT_EQ(drawn.size(), 6u);
+  ASSERT_EQ(device.draws.size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(drawn[i], "24 12") << i;
+    EXPECT_EQ(device.draws[i].alphaBlend, DWORD(FALSE)) << i;
+  }
+  EXPECT_EQ(drawn[4], "9 8");
+  EXPECT_EQ(drawn[5], "4 2");
+  EXPECT_EQ(device.draws[4].alphaBlend, DWORD(TRUE));
+  EXPECT_EQ(device.draws[5].alphaBlend, DWORD(TRUE));
 }
 
 TEST_F(GeomRenderTest, SettingOnlyTheWorldTransformReportsWhetherAnyPartIsInView) {
