@@ -123,6 +123,22 @@ class MaterialVariablesTest : public ::testing::Test {
     return light;
   }
 
+  static D3DXMATRIX Turned(float angle) {
+    D3DXMATRIX m;
+    return *D3DXMatrixRotationX(&m, angle);
+  }
+  // The lights every test starts with: one at (1, 2, 3) shining down, one at (-4, 5, -6) turned about x.
+  void AddTwoLights() {
+    AddLight(D3DXVECTOR3(1, 2, 3), Turned(0), 250, 0.5f);
+    AddLight(D3DXVECTOR3(-4, 5, -6), Turned(D3DX_PI / 2), 500, 0.1f);
+  }
+  // The material colours the expected values are worked out for.
+  static void SetKnownColours(Material& material) {
+    material.m_Material.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+    material.m_Material.Diffuse = D3DCOLORVALUE{1, 0.5f, 0.25f, 0.75f};
+    material.m_Material.Specular = D3DCOLORVALUE{0.5f, 1, 1, 1};
+  }
+
   // The rows a pass applying `name` reads.
   static Rows PassRows(Technique& technique, const char* name) {
     const EffectVariable& v = *technique.GetVariable(name).m_pVariable;
@@ -170,18 +186,12 @@ class MaterialVariablesTest : public ::testing::Test {
 };
 
 TEST_F(MaterialVariablesTest, EveryLightArrayKeepsRowsOfItsOwn) {
-  D3DXMATRIX straight, tilted;
-  D3DXMatrixIdentity(&straight);
-  D3DXMatrixRotationX(&tilted, D3DX_PI / 2);
-  AddLight(D3DXVECTOR3(1, 2, 3), straight, 250, 0.5f);
-  AddLight(D3DXVECTOR3(-4, 5, -6), tilted, 500, 0.1f);
+  AddTwoLights();
 
   Material material;
   material.SetName("Lamps");
   material.SetEffectNamePattern("Arrays.*");
-  material.m_Material.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
-  material.m_Material.Diffuse = D3DCOLORVALUE{1, 0.5f, 0.25f, 1};
-  material.m_Material.Specular = D3DCOLORVALUE{0.5f, 1, 1, 1};
+  SetKnownColours(material);
   ASSERT_EQ(material.GetPassCount(), 1);
   ASSERT_EQ(material.Apply(&device_, 0), S_OK);
   Technique& technique = *material.GetTechnique();
@@ -193,8 +203,8 @@ TEST_F(MaterialVariablesTest, EveryLightArrayKeepsRowsOfItsOwn) {
 
   // More lights than some arrays hold: those are cut to their length with a message, and every array's
   // rows stay where the passes found them before.
-  AddLight(D3DXVECTOR3(7, 8, 9), tilted, 125, 0.2f);
-  AddLight(D3DXVECTOR3(0, 0, 10), straight, 1000, 0.4f);
+  AddLight(D3DXVECTOR3(7, 8, 9), Turned(D3DX_PI / 2), 125, 0.2f);
+  AddLight(D3DXVECTOR3(0, 0, 10), Turned(0), 1000, 0.4f);
   LogMark mark;
   ASSERT_EQ(material.Apply(&device_, 0), S_OK);
   for (size_t i = 0; i < std::size(kArrays); ++i) {
@@ -210,11 +220,7 @@ TEST_F(MaterialVariablesTest, EveryLightArrayKeepsRowsOfItsOwn) {
 // Every standard variable of a material, single and array forms, for a known camera, world transform,
 // fog, ambient, clip plane and two lights.
 TEST_F(MaterialVariablesTest, EveryStandardVariableHoldsItsValueForAKnownScene) {
-  D3DXMATRIX straight, tilted;
-  D3DXMatrixIdentity(&straight);
-  D3DXMatrixRotationX(&tilted, D3DX_PI / 2);
-  AddLight(D3DXVECTOR3(1, 2, 3), straight, 250, 0.5f);
-  AddLight(D3DXVECTOR3(-4, 5, -6), tilted, 500, 0.1f);
+  AddTwoLights();
 
   Camera camera("Eye");
   D3DXMatrixRotationZ(&camera.m_WorldMatrix, 0.3f);
@@ -245,9 +251,7 @@ TEST_F(MaterialVariablesTest, EveryStandardVariableHoldsItsValueForAKnownScene) 
   Material material;
   material.SetName("Known");
   material.SetEffectNamePattern("Standard.*");
-  material.m_Material.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
-  material.m_Material.Diffuse = D3DCOLORVALUE{1, 0.5f, 0.25f, 0.75f};
-  material.m_Material.Specular = D3DCOLORVALUE{0.5f, 1, 1, 1};
+  SetKnownColours(material);
   LogMark mark;
   ASSERT_EQ(material.GetPassCount(), 1);
   material.m_Effect.m_Clock.SetTime(2.5f);
