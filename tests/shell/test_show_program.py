@@ -26,7 +26,10 @@ class InstalledShow(unittest.TestCase):
     def tearDownClass(cls):
         cls.env.__exit__(None, None, None)
 
-    def start(self, *args):
+    def start(self, *args, keep_log=False):
+        # Each run writes the log anew: the old one goes first, so waiting for a line sees this run's.
+        if not keep_log and os.path.exists(self.log_path):
+            os.remove(self.log_path)
         program = h.Program(self.show, list(args), cwd=self.env.root)
         self.addCleanup(program.__exit__)
         return program
@@ -92,6 +95,9 @@ class Screensaver(InstalledShow):
         # "Exit on mouse move" of the settings dialog.
         h.reg_add(PRODUCT_KEY, 'DisableOnMouseActivate', '2: 0')
         self.addCleanup(h.reg_delete, PRODUCT_KEY, 'DisableOnMouseActivate')
+        # With "Look around" on (the default), the mouse turns the view instead.
+        h.reg_add(PRODUCT_KEY, 'LookAround', '2: 0')
+        self.addCleanup(h.reg_delete, PRODUCT_KEY, 'LookAround')
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')
@@ -106,7 +112,7 @@ class Screensaver(InstalledShow):
         self.window(first)
         self.wait_for_log('Sound initialization completed')
         started = time.time()
-        second = self.start()
+        second = self.start(keep_log=True)
         self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, 15)
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
@@ -115,13 +121,76 @@ class Screensaver(InstalledShow):
         self.assertEqual(second.wait(30), 0)
 
 
-class MissingResources(InstalledShow):
-    def test_shownores_tells_the_user_and_ends(self):
-        program = self.start('/SHOWNORES')
-        box = h.find_window('Error!', program='quorshow.exe')
-        self.assertIsNotNone(box, 'no message box titled "Error!" appeared')
-        h.press_key(box, 'Return')
+class Keys(InstalledShow):
+    def bright_pixels(self, box):
+        shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'keys.png')))
+        region = shot.crop(box)
+        return sum(1 for p in region.getdata() if max(p) > 128)
+
+    def test_help_screenshot_and_settings_keys(self):
+        program = self.start()
+        window = self.window(program)
+        self.wait_for_log('Sound initialization completed')
+        time.sleep(1.0)
+        # The scene is still empty: the screen is black until F1 puts the key list on it.
+        before = self.bright_pixels((0, 0, 400, 200))
+        h.press_key(window, 'F1')
+        deadline = time.time() + 10
+        while self.bright_pixels((0, 0, 400, 200)) <= before + 100 and time.time() < deadline:
+            time.sleep(0.3)
+        self.assertGreater(self.bright_pixels((0, 0, 400, 200)), before + 100, 'F1 showed no key list')
+
+        pictures = self.env.host_path(r'C:\users\root\Pictures')
+        h.press_key(window, 'p')
+        deadline = time.time() + 20
+        shots = []
+        while not shots and time.time() < deadline:
+            shots = [f for f in os.listdir(pictures) if f.startswith('Quorvane ') and f.endswith('.jpg')]
+            time.sleep(0.3)
+        self.assertTrue(shots, 'P saved no screenshot in the Pictures folder')
+
+        # S ends the screensaver and opens the settings module after the shutdown.
+        h.press_key(window, 's')
+        settings = h.find_window(TITLE, timeout=30, program='Quorvane 3D Screensaver.scr')
+        self.assertIsNotNone(settings, 'the settings module did not open')
+        self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
+                      self.log())
+        self.assertTrue(program.running(), 'the show did not wait for the settings window')
+        h.close_program_windows('Quorvane 3D Screensaver.scr')
         self.assertEqual(program.wait(30), 0)
+
+
+class Modes(InstalledShow):
+    def test_a_wallpaper_start_does_not_ask_the_screensaver_to_quit(self):
+        screensaver = self.start()
+        self.window(screensaver)
+        self.wait_for_log('Sound initialization completed')
+        wallpaper = self.start('/w', keep_log=True)
+        wallpaper_log = self.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
+        deadline = time.time() + 30
+        while time.time() < deadline and 'Architecture: x64' not in h.read_text(wallpaper_log):
+            time.sleep(0.2)
+        self.assertIn('Quorvane 3D Animated Wallpaper 1.2 (', h.read_text(wallpaper_log),
+                      'the wallpaper did not start its own log')
+        time.sleep(2.0)
+        # This desktop has no window to host the wallpaper yet: its error box takes the focus, which ends
+        # a screensaver; what must never end it is the other mode's start.
+        self.assertNotIn('Quit requested by another instance', self.log())
+        self.assertIn('Quorvane 3D Screensaver 1.2 (', self.log(), "the wallpaper wrote into the screensaver's log")
+        wallpaper.kill()
+        screensaver.kill()
+
+
+class MissingResources(InstalledShow):
+    def test_shownores_tells_the_user_in_their_language_and_ends(self):
+        for language, caption in (('en', 'Error!'), ('de', 'Fehler!')):
+            h.reg_add(PRODUCT_KEY, 'Language', '3: ' + language)
+            program = self.start('/SHOWNORES')
+            box = h.find_window(caption, program='quorshow.exe')
+            self.assertIsNotNone(box, 'no message box titled "%s" appeared' % caption)
+            h.press_key(box, 'Return')
+            self.assertEqual(program.wait(30), 0)
+        h.reg_add(PRODUCT_KEY, 'Language', '3: en')
 
 
 class FrameRateChoice(InstalledShow):

@@ -27,6 +27,8 @@ HRESULT CScreensaverApp::Render() {
   m_Text.Draw();
   m_pd3dDevice->EndScene();
   CountFrame();
+  // The developer's "/CRASHTEST": the program fails as a crash would, once its first frame is drawn.
+  if (m_bCrashTest && m_nStatFrames == 1) RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   return S_OK;
 }
 

@@ -25,20 +25,31 @@ void AddGround(SceneBuilder& scene) {
   GeomObjectBuilder& ground = scene.AddGeomObject("Island_ground");
   for (MeshBuilder& tile : BuildHeightField(land)) ground.AddMesh(tile.SetMaterial("Island_ground"));
 
-  // The sea floor: coarse, and kept under the land's own under-water fringe (and under the land) so that
-  // it never shows through the beach.
+  // The sea floor, kept under the land's own under-water fringe (and under the land) so that it never
+  // shows through the beach. Its fog is worked out at its vertices, so it is finest round the camera,
+  // where the water is clear enough to see it, and coarse far out: three rings of cells that leave
+  // each other's squares out.
   AddLitMaterial(scene, "under_Floor", "SeaFloor.jpg", 0.6f);
-  HeightFieldSpec floor;
-  floor.x0 = floor.y0 = -kSeaFloorHalfSize;
-  floor.x1 = floor.y1 = kSeaFloorHalfSize;
-  floor.columns = floor.rows = 60;
-  floor.tileCells = 30;
-  floor.height = [](float x, float y) { return std::min(TerrainHeight(x, y), -30.0f); };
-  floor.vertexFormat = Fvf::kPositionNormalTex1;
   GeomObjectBuilder& seaFloor = scene.AddGeomObject("under_Floor01");
-  for (MeshBuilder& tile : BuildHeightField(floor)) {
-    for (Vertex& v : tile.Vertices()) v.tex[0] = {v.position.x / 600, -v.position.y / 600};
-    seaFloor.AddMesh(tile.SetMaterial("under_Floor"));
+  const struct {
+    float half, cell, hole;
+  } rings[] = {{2000, 100, 0}, {8000, 400, 2000}, {kSeaFloorHalfSize, 1500, 8000}};
+  for (const auto& ring : rings) {
+    HeightFieldSpec floor;
+    floor.x0 = floor.y0 = -ring.half;
+    floor.x1 = floor.y1 = ring.half;
+    floor.columns = floor.rows = int(2 * ring.half / ring.cell);
+    floor.tileCells = 40;
+    floor.height = [](float x, float y) { return std::min(TerrainHeight(x, y), -30.0f); };
+    const float hole = ring.hole;
+    floor.keepArea = [hole](float x0, float y0, float x1, float y1) {
+      return !(x0 >= -hole && x1 <= hole && y0 >= -hole && y1 <= hole);
+    };
+    floor.vertexFormat = Fvf::kPositionNormalTex1;
+    for (MeshBuilder& tile : BuildHeightField(floor)) {
+      for (Vertex& v : tile.Vertices()) v.tex[0] = {v.position.x / 600, -v.position.y / 600};
+      seaFloor.AddMesh(tile.SetMaterial("under_Floor"));
+    }
   }
 }
 

@@ -64,6 +64,8 @@ Vec3 CrescentPoint(float degrees, float across) {
   return {x, y, TerrainHeight(x, y)};
 }
 
+Vec3 ShorePoint(float degrees, float inland) { return CrescentPoint(degrees, inland / CrescentWidth(degrees)); }
+
 float TerrainHeight(float x, float y) {
   const float r = std::sqrt(x * x + y * y);
   const float degrees = std::atan2(y, x) / kDegrees;
@@ -147,10 +149,10 @@ float PalmTrunkModelLength(const PalmSite& palm) {
 
 const std::vector<GrovePalm>& GrovePalms() {
   static const std::vector<GrovePalm> palms = {
-      {-48, 0.10f, 1000, 0.25f}, {-55, 0.16f, 880, 0.15f}, {-63, 0.08f, 1100, 0.35f}, {-72, 0.14f, 950, 0.2f},
-      {-84, 0.09f, 1050, 0.3f},  {-96, 0.15f, 900, 0.22f}, {-108, 0.1f, 980, 0.3f},  {52, 0.1f, 1020, 0.3f},
-      {60, 0.15f, 900, 0.18f},   {69, 0.09f, 1080, 0.33f}, {80, 0.13f, 940, 0.25f},  {92, 0.1f, 1000, 0.3f},
-      {104, 0.14f, 880, 0.2f},   {-19, 0.14f, 760, 0.12f}, {8, 0.07f, 820, 0.28f},   {40, 0.14f, 900, 0.2f},
+      {-48, 600, 1000, 0.25f}, {-55, 800, 880, 0.15f}, {-63, 560, 1100, 0.35f}, {-72, 760, 950, 0.2f},
+      {-84, 580, 1050, 0.3f},  {-96, 780, 900, 0.22f}, {-108, 600, 980, 0.3f},  {52, 620, 1020, 0.3f},
+      {60, 820, 900, 0.18f},   {69, 580, 1080, 0.33f}, {80, 760, 940, 0.25f},  {92, 600, 1000, 0.3f},
+      {104, 780, 880, 0.2f},   {-19, 950, 760, 0.12f}, {2, 560, 820, 0.28f},   {40, 900, 900, 0.2f},
   };
   return palms;
 }

@@ -26,7 +26,7 @@ Vec3 TerrainNormal(float x, float y);
 
 // The palms that do not bend: their trunks are one object, each crown its own "Palm_leaf_grove.." object.
 struct GrovePalm {
-  float heading, across, height, lean;
+  float heading, inland, height, lean;  // inland: units from the inner shore
 };
 const std::vector<GrovePalm>& GrovePalms();
 
@@ -61,6 +61,8 @@ float CrescentWidth(float degrees);
 // The point on the island at heading `degrees` a fraction `across` (0 inner shore, 1 outer shore) over
 // the crescent, on the ground.
 Vec3 CrescentPoint(float degrees, float across);
+// The same point `inland` units from the inner shore.
+Vec3 ShorePoint(float degrees, float inland);
 // The crescent runs from -kCrescentEnd to +kCrescentEnd degrees; the lagoon opens to the sea beyond.
 constexpr float kCrescentEnd = 128;
 

@@ -138,7 +138,7 @@ void AddPalms(SceneBuilder& scene) {
   MeshBuilder trunks(Fvf::kPositionNormalTex1);
   int index = 1;
   for (const GrovePalm& palm : GrovePalms()) {
-    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = ShorePoint(palm.heading, palm.inland);
     const float length = 200, scale = palm.height / length;
     const TrunkFrame f = FrameFor(base, palm.lean);
     trunks.Append(Trunk(length, scale).Transform(TrunkMatrix(f, base, scale)));

@@ -65,6 +65,7 @@ std::vector<MeshBuilder> BuildHeightField(const HeightFieldSpec& spec) {
           float lowest = corners[0], highest = corners[0];
           for (float z : corners) lowest = std::min(lowest, z), highest = std::max(highest, z);
           if (spec.keepCell && !spec.keepCell(lowest, highest)) continue;
+          if (spec.keepArea && !spec.keepArea(xAt(c), yAt(r), xAt(c + 1), yAt(r + 1))) continue;
           const uint16_t a = vertex(c, r), b = vertex(c + 1, r), d = vertex(c, r + 1), e = vertex(c + 1, r + 1);
           tile.AddTriangle(a, e, b);
           tile.AddTriangle(a, d, e);

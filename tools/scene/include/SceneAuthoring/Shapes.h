@@ -20,6 +20,8 @@ struct HeightFieldSpec {
   // Keeps a cell when it returns true for the heights of its corners' lowest and highest point; empty:
   // every cell. Tiles left without a cell are not returned.
   std::function<bool(float lowest, float highest)> keepCell;
+  // Keeps a cell when it returns true for the cell's rectangle (x0, y0)..(x1, y1); empty: every cell.
+  std::function<bool(float x0, float y0, float x1, float y1)> keepArea;
   // Texture set 0 runs 0..1 over the whole rectangle (u along x, v from 1 at y0 to 0 at y1); set 1,
   // when the format has it, repeats every `detailSize` units.
   float detailSize = 100;
