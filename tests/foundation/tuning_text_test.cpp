@@ -192,21 +192,35 @@ TEST(TuningText, LinesAreWrittenBackInTheirOwnForm) {
   EXPECT_FALSE(again.LoadFromText(text));
 }
 
-TEST(TuningText, APartCutOffBeforeItsCloseLeavesNothingInTheLeaf) {
+TEST(TuningText, ALineWithARangeTypeOrLabelNeverClosedIsRefusedWhole) {
+  for (const char* line : {"X 1 <0, 1", "X 1 <2,", "X 1 (bool", "X 1 (-3", "X 1 (nonsense", "X 1 {A = 1", "X 1 {A",
+                           "X 1 (int) {A = 1} {B = 2", "X 1 <0, 2> (2"}) {
+    TuningControl tree;
+    ASSERT_TRUE(tree.LoadFromText("X 5 <0, 10> (int) {Five = 5}"));
+    tree.GetValuePtr("X");
+    const std::string before = tree.SaveToString();
+    size_t mark = g_Log.GetText().size();
+    EXPECT_FALSE(tree.LoadFromText(line)) << line;
+    EXPECT_EQ(tree.SaveToString(), before) << line << ": the tree changed";
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("ERROR: tuning text line 1 is no parameter, state, cursor or comment line; skipped: \"" +
+                       std::string(line) + "\"\n"),
+              std::string::npos)
+        << line << "\n" << log;
+    EXPECT_EQ(log.find("неизвестный тип"), std::string::npos) << line << "\n" << log;
+  }
+}
+
+TEST(TuningText, APartThatDoesNotParseLeavesNothingInTheLeaf) {
   struct Case {
     const char* line;
     const char* written;  // the leaf's line once its value was asked for
     unsigned column;      // where the text after the line begins
   } cases[] = {
-      {"X 1 <0, 1", "X 1.0000000000\n", 4},
-      {"X 1 <2,", "X 1.0000000000\n", 4},
-      {"X 1 (bool", "X 1.0000000000\n", 4},
-      {"X 1 (-3", "X 1.0000000000\n", 4},
-      {"X 1 (nonsense", "X 1.0000000000\n", 4},
-      {"X 1 {A = 1", "X 1.0000000000\n", 4},
-      {"X 1 {A", "X 1.0000000000\n", 4},
-      {"X 1 (int) {A = 1} {B = 2", "X 1.0000000000 (int) {A = 1.000000}\n", 18},
-      {"X 1 <0, 2> (2", "X 1.0000000000 <0.0000000000, 2.0000000000>\n", 11},
+      {"X 1 <0, x>", "X 1.0000000000\n", 4},
+      {"X 1 (bool x)", "X 1.0000000000\n", 4},
+      {"X 1 (int) {A = 1} {B = x}", "X 1.0000000000 (int) {A = 1.000000}\n", 18},
+      {"X 1 <0, 2> (2 3)", "X 1.0000000000 <0.0000000000, 2.0000000000>\n", 11},
   };
   for (const Case& c : cases) {
     size_t mark = g_Log.GetText().size();

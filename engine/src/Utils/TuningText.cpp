@@ -3,6 +3,7 @@
 #include <boost/spirit/include/classic_assign_actor.hpp>
 #include <boost/spirit/include/classic_chset.hpp>
 #include <boost/spirit/include/classic_core.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +26,13 @@ unsigned ColumnOf(const char* line, const char* at) {
   return column;
 }
 
+// Whether the text starts a range "<", a type or precision "(" or a label "{" that it never closes.
+bool OpensWithoutClosing(const char* first, const char* last) {
+  if (first == last) return false;
+  const char close = *first == '<' ? '>' : *first == '(' ? ')' : *first == '{' ? '}' : '\0';
+  return close && std::find(first + 1, last, close) == last;
+}
+
 std::string Join(const std::vector<std::string>& segments) {
   std::string name;
   for (size_t i = 0; i < segments.size(); ++i) name += (i ? "." : "") + segments[i];
@@ -32,9 +40,9 @@ std::string Join(const std::vector<std::string>& segments) {
 }
 
 // The four kinds of line, their actions calling the loader. A range, a type or precision and a label
-// reach the loader only once the whole part was read: the part of a line that is cut off before its
-// closing mark is reported as text after the line and leaves nothing behind. A blank ends the path, so
-// a value such as ".5" after the name is a value, not one more segment.
+// reach the loader only once the whole part was read: a part that does not parse is text after the line
+// and leaves nothing behind. A blank ends the path, so a value such as ".5" after the name is a value,
+// not one more segment.
 struct LineGrammar {
   explicit LineGrammar(TuningControl::CStructLoader* l) {
     typedef const char* It;
@@ -183,6 +191,12 @@ bool TuningControl::CStructLoader::ParseLine(const std::string& line, unsigned l
   if (info.hit) {
     const char* rest = info.stop;
     while (rest < last && IsBlank(*rest)) ++rest;
+    // A range, type or label opened and never closed is a broken line, refused whole so that the tree
+    // stays as it was; other text after a complete line is only reported.
+    if (OpensWithoutClosing(rest, last)) {
+      Reset();
+      return false;
+    }
     if (rest != last)
       g_Log.Print("%s : %s [Line: %u; Column: %u]\n", "Get", "Error: Expected command or object tag", lineNumber,
                   ColumnOf(first, info.stop));
