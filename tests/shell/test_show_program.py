@@ -171,7 +171,7 @@ class Keys(InstalledShow):
 
         # S ends the screensaver and opens the settings module after the shutdown.
         h.press_key(window, 's')
-        settings = h.find_window(TITLE, timeout=30, program='Quorvane 3D Screensaver.scr')
+        settings = h.find_window(TITLE + ' 1.2 Settings', timeout=30, program='Quorvane 3D Screensaver.scr')
         self.assertIsNotNone(settings, 'the settings module did not open')
         self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
                       self.log())
