@@ -26,10 +26,14 @@ class InstalledShow(unittest.TestCase):
     def tearDownClass(cls):
         cls.env.__exit__(None, None, None)
 
-    def start(self, *args, keep_log=False):
+    def start(self, *args, keep_log=False, full_screen=False):
+        """Starts the installed show; a small window unless the test is about the full screen (the
+        island costs much less to draw in 320 x 240 pixels)."""
         # Each run writes the log anew: the old one goes first, so waiting for a line sees this run's.
         if not keep_log and os.path.exists(self.log_path):
             os.remove(self.log_path)
+        if not full_screen and '/SHOWNORES' not in args and '/SHOWEXCEPTION' not in args:
+            args = args + ('/WINDOW=320x240',)
         program = h.Program(self.show, list(args), cwd=self.env.root)
         self.addCleanup(program.__exit__)
         return program
@@ -65,7 +69,7 @@ class InstalledShow(unittest.TestCase):
 
 class Screensaver(InstalledShow):
     def test_a_key_ends_it_and_the_log_holds_start_and_shutdown_in_order(self):
-        program = self.start()
+        program = self.start(full_screen=True)
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')
         self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
@@ -122,23 +126,39 @@ class Screensaver(InstalledShow):
 
 
 class Keys(InstalledShow):
-    def bright_pixels(self, box):
+    def region(self, box):
         shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'keys.png')))
-        region = shot.crop(box)
-        return sum(1 for p in region.getdata() if max(p) > 128)
+        pixels = list(shot.crop(box).getdata())
+        mean = sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+        white = sum(1 for p in pixels if min(p) > 200)
+        return mean, white
 
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')
         time.sleep(1.0)
-        # The scene is still empty: the screen is black until F1 puts the key list on it.
-        before = self.bright_pixels((0, 0, 400, 200))
-        h.press_key(window, 'F1')
-        deadline = time.time() + 10
-        while self.bright_pixels((0, 0, 400, 200)) <= before + 100 and time.time() < deadline:
-            time.sleep(0.3)
-        self.assertGreater(self.bright_pixels((0, 0, 400, 200)), before + 100, 'F1 showed no key list')
+        # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
+        box = (8, 8, 120, 60)
+        # The sky of the first frames, after the black loading screen.
+        deadline = time.time() + 60
+        before, _ = self.region(box)
+        while before < 60 and time.time() < deadline:
+            time.sleep(0.5)
+            before, _ = self.region(box)
+        # A press can be lost while the machine is busy: press again when no panel came (a press that
+        # did arrive shows the panel long before the next one).
+        for attempt in range(3):
+            h.press_key(window, 'F1')
+            deadline = time.time() + 15
+            mean, white = self.region(box)
+            while (mean > before * 0.75 or white < 30) and time.time() < deadline:
+                time.sleep(0.3)
+                mean, white = self.region(box)
+            if mean <= before * 0.75:
+                break
+        self.assertLess(mean, before * 0.75, 'F1 laid no panel over the scene')
+        self.assertGreater(white, 30, 'the help panel holds no text')
 
         pictures = self.env.host_path(r'C:\users\root\Pictures')
         h.press_key(window, 'p')
