@@ -61,6 +61,18 @@ T* LoadWaterTexture(IDirect3DDevice9* device, const char* name) {
   return texture;
 }
 
+// The size of the device's back buffer; 0 x 0 when it cannot be read.
+SIZE BackBufferSize(IDirect3DDevice9* device) {
+  SIZE size = {0, 0};
+  IDirect3DSurface9* back = nullptr;
+  if (device && SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+    D3DSURFACE_DESC desc;
+    if (SUCCEEDED(back->GetDesc(&desc))) size = {LONG(desc.Width), LONG(desc.Height)};
+    back->Release();
+  }
+  return size;
+}
+
 }  // namespace
 
 void CQuorvaneApp::InitWater() {
@@ -147,6 +159,9 @@ void CQuorvaneApp::InitWaterMaps() {
   if (m_nQualityLevel > 0) {
     int blurSize = int(*m_Tuning.GetValuePtr("Water.Reflect.Smooth.TextureSize"));
     if (m_nQualityLevel == 1) blurSize /= 2;
+    const SIZE frame = BackBufferSize(m_pd3dDevice);
+    const int largest = int(frame.cx > frame.cy ? frame.cx : frame.cy);
+    if (largest > 0 && blurSize > largest) blurSize = largest;  // as the reflection target, no larger than the frame
     if (w.reflection.m_bInitialized) {
       if (!w.reflection.m_pTexture) w.reflection.CreateTexture();
       w.blur.reset(new CRandomBlur(m_pd3dDevice, w.reflection.m_pTexture, blurSize, blurSize));
@@ -172,6 +187,12 @@ HRESULT CQuorvaneApp::InitWaterTextures(int level) {
   }
   w.pond.m_nMixedBumpWidth = unsigned(bumpWidth);
   w.pond.m_nMixedBumpHeight = unsigned(bumpHeight);
+  // The reflection is read at the frame's own screen positions: a target larger than the frame adds no
+  // detail, only the cost of drawing and blurring it (a 2048 x 2048 one with its blur costs a hundred
+  // small frames under software rendering).
+  const SIZE frame = BackBufferSize(m_pd3dDevice);
+  if (frame.cx > 0 && reflectionWidth > frame.cx) reflectionWidth = frame.cx;
+  if (frame.cy > 0 && reflectionHeight > frame.cy) reflectionHeight = frame.cy;
   HRESULT hr = w.reflection.Init(m_pd3dDevice, true, unsigned(reflectionWidth), unsigned(reflectionHeight));
   if (FAILED(hr)) {
     g_Log.Print("FAILED to create reflect texture: %s\n", DXGetErrorStringA(hr));
