@@ -100,7 +100,9 @@ TEST_F(SceneAppTest, SetUpAtTheHighestQuality) {
   // The lists: the sky box, the sun rays and the fish the fish code draws are in neither.
   ASSERT_NE(app.m_pSkybox, nullptr);
   EXPECT_EQ(Names(app.m_UnderwaterObjects), (std::vector<std::string>{"under_rock"}));
-  EXPECT_EQ(Names(app.m_SurfaceObjects), (std::vector<std::string>{"Palm01_01", "Water01"}));
+  // The water object left the scene: the waterfall pond draws it.
+  EXPECT_EQ(Names(app.m_SurfaceObjects), (std::vector<std::string>{"Palm01_01"}));
+  EXPECT_EQ(app.m_pMainScene->GetObject("Water01"), nullptr);
   // The camera's noise: its own tilt and sway, and the path's turn and wander.
   EXPECT_EQ(ModifierNames(app.m_pMainScene->GetObject("Camera01")),
             (std::vector<std::string>{"NoiseRotation", "NoiseTranslation"}));

@@ -138,6 +138,9 @@ void CQuorvaneApp::InitWaterMaps() {
   QuorvaneWater& w = *m_pWater;
   CWaterfallPond& pond = w.pond;
   pond.m_pDiffuse = w.diffuse;
+  // Without a device (a set-up that draws nothing) there are no textures to make, and no reason to lower
+  // the quality for their lack.
+  if (!m_pd3dDevice) return;
   if (m_nQualityLevel > 0) {
     w.bump = LoadWaterTexture<IDirect3DTexture9>(m_pd3dDevice, "Bump.dds");
     w.environment = LoadWaterTexture<IDirect3DCubeTexture9>(m_pd3dDevice, "Environment.dds");
