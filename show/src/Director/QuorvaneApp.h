@@ -20,7 +20,11 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CBoidsSetup;
+class CFishSetup;
+class CPlankton;
 class CRotationModifier;
+class SunRayController;
 class GeomObject;
 class Object;
 
@@ -82,6 +86,10 @@ class CQuorvaneApp : public CScreensaverApp {
   void SetWaterFog(const D3DXCOLOR& underwaterColor, float underwaterDensity, const D3DXCOLOR& refraction,
                    const D3DXCOLOR& deepRefraction);
   void ReleaseWater();
+  void InitWaterMaps();
+  HRESULT InitWaterTextures(int level);
+  HRESULT InitWaterTextureMixer();
+  void UpdateWaterReflection();
 
   // --- fish, shark and turtle (QuorvaneAppFishes.cpp) ---
   void InitFishes();
@@ -187,11 +195,16 @@ class CQuorvaneApp : public CScreensaverApp {
   int m_nRenderedFrames = 0;
 
   // --- members of the components (each share adds its own here) ---
-  // water:
+  // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
+  std::shared_ptr<struct QuorvaneWater> m_pWater;
   // fish, shark and turtle:
+  std::shared_ptr<CFishSetup> m_pFishSetup;
   // birds:
+  std::shared_ptr<CBoidsSetup> m_pBoids;
   // plankton:
+  std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
+  std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
   // palm leaves:
   // corals and palm bends:
