@@ -1,73 +1,44 @@
-// quorshow entry point: for now a placeholder window titled as the product, closed by a key or WM_CLOSE.
+// quorshow entry point: builds the one application object, creates and runs it, and gives the desktop
+// its own wallpaper back after a wallpaper run.
 #include <windows.h>
 
-#include "Engine/Product.h"
+#include <exception>
+#include <memory>
+#include <string>
 
-namespace {
+#include "Director/QuorvaneApp.h"
+#include "Engine/Log.h"
 
-const char kWindowClass[] = "Direct3D Window";
-
-void PaintPlaceholder(HWND hWnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hWnd, &ps);
-  RECT rc;
-  GetClientRect(hWnd, &rc);
-  // A sky-to-lagoon gradient in bands, so a screenshot shows the window really drew.
-  const int bands = 32;
-  for (int i = 0; i < bands; ++i) {
-    RECT band = rc;
-    band.top = rc.top + (rc.bottom - rc.top) * i / bands;
-    band.bottom = rc.top + (rc.bottom - rc.top) * (i + 1) / bands;
-    int t = i * 255 / (bands - 1);
-    HBRUSH brush = CreateSolidBrush(RGB(40 + t / 8, 120 - t / 4, 220 - t / 3));
-    FillRect(dc, &band, brush);
-    DeleteObject(brush);
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  int result = 0;
+  try {
+    std::unique_ptr<CQuorvaneApp> app(new CQuorvaneApp(commandLine ? commandLine : ""));
+    const HRESULT hr = app->Create(instance);
+    // Every start-up that ends without running ends with a failure code.
+    result = SUCCEEDED(hr) ? app->Run() : int(kFatalStartupExitCode);
+    if (app->m_pd3dDevice && app->m_bResetOnCleanup) app->m_pd3dDevice->Reset(&app->m_d3dpp);
+    if (app->m_hWnd) {
+      ShowWindow(app->m_hWnd, SW_HIDE);
+      UpdateWindow(app->m_hWnd);
+    }
+    // The desktop draws its own wallpaper again once the wallpaper window is gone.
+    if (app->m_bDesktopChild) {
+      if (HWND progman = FindWindowA("Progman", "Program Manager")) SendMessageA(progman, 0x052C, 13, 1);
+    }
+    if (app->m_pd3dDevice) {
+      g_Log.Print("Release m_pd3dDevice\n");
+      app->m_pd3dDevice->Release();
+      app->m_pd3dDevice = nullptr;
+    }
+    if (app->m_pD3D) {
+      g_Log.Print("Release m_pD3D\n");
+      app->m_pD3D->Release();
+      app->m_pD3D = nullptr;
+    }
+    if (app->m_hWnd && IsWindow(app->m_hWnd)) DestroyWindow(app->m_hWnd);
+  } catch (const std::exception& e) {
+    g_Log.Print("EXCEPTION: %s\n", e.what());
+    result = int(kFatalStartupExitCode);
   }
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(255, 255, 255));
-  DrawTextA(dc, Product::GetAppName(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  EndPaint(hWnd, &ps);
-}
-
-LRESULT CALLBACK WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_PAINT:
-      PaintPlaceholder(hWnd);
-      return 0;
-    case WM_KEYDOWN:
-    case WM_CLOSE:
-      DestroyWindow(hWnd);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(hWnd, msg, wParam, lParam);
-  }
-}
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nCmdShow) {
-  WNDCLASSA wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = hInstance;
-  wc.hIcon = LoadIconA(hInstance, MAKEINTRESOURCEA(1));
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&wc)) return 1;
-
-  HWND hWnd = CreateWindowA(kWindowClass, Product::GetAppName(), WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                            nullptr, nullptr, hInstance, nullptr);
-  if (!hWnd) return 1;
-  ShowWindow(hWnd, nCmdShow);
-  UpdateWindow(hWnd);
-
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  return result;
 }

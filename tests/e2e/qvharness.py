@@ -9,6 +9,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import time
 import wave
 
@@ -288,3 +289,89 @@ def write_wav(path, samples, rate):
         w.setsampwidth(2)
         w.setframerate(rate)
         w.writeframes((numpy.clip(samples, -1, 1) * 32767).astype('<i2').tobytes())
+
+
+# --- a private Wine environment with the installed programs ---------------------------------------
+
+# Files of a prefix that no program ever writes: shared by hard links between the template and its
+# clones. Everything else (the registry files above all, which Wine rewrites in place) is copied.
+_SHARED_SUFFIXES = ('.dll', '.exe', '.sys', '.drv', '.ocx', '.cpl', '.acm', '.tlb', '.ax', '.nls', '.ttf',
+                    '.fon', '.mui', '.msstyles', '.vxd', '.ds', '.com', '.scr', '.tsp', '.efi', '.winmd')
+
+
+def _template_env():
+    """A pristine Wine environment of the build tree, made once (and kept between runs): no program ever
+    runs in it, it is only cloned."""
+    import fcntl
+    root = os.path.join(os.environ.get('QV_BUILD_DIR') or os.getcwd(), 'wine-template')
+    os.makedirs(root, exist_ok=True)
+    with open(os.path.join(root + '.lock'), 'w') as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not os.path.exists(os.path.join(root, 'ready')):
+            env = dict(os.environ, QV_WINE_ENV=root)
+            env.pop('QV_USE_DISPLAY', None)
+            subprocess.run([WINE_RUN, '--start'], env=env, check=True, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run([WINE_RUN, '--stop'], env=env, check=True, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            open(os.path.join(root, 'ready'), 'w').close()
+    return root
+
+
+def _clone_prefix(source, target):
+    for folder, dirs, files in os.walk(source):
+        out = os.path.normpath(os.path.join(target, os.path.relpath(folder, source)))
+        os.makedirs(out, exist_ok=True)
+        # Links (the drive letters of dosdevices among them) are made again as links, never followed.
+        for name in [d for d in dirs if os.path.islink(os.path.join(folder, d))] + files:
+            src, dst = os.path.join(folder, name), os.path.join(out, name)
+            if os.path.islink(src):
+                os.symlink(os.readlink(src), dst)
+            elif name.lower().endswith(_SHARED_SUFFIXES):
+                os.link(src, dst)
+            else:
+                shutil.copy2(src, dst)
+        dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(folder, d))]
+
+
+class PrivateEnvironment:
+    """A Wine environment of one test's own: its prefix (cloned from a pristine template), display and
+    Wine server. The programs' named kernel objects, registry and focus are then the test's alone, so
+    show programs of tests running side by side never meet. Used as a context manager, it is the
+    environment of every helper of this module until it ends."""
+
+    def __init__(self, name):
+        self.root = fresh_workdir(os.path.join('env', name))
+        _clone_prefix(os.path.join(_template_env(), 'prefix'), os.path.join(self.root, 'prefix'))
+        self._saved = None
+
+    def __enter__(self):
+        self._saved = os.environ.get('QV_WINE_ENV')
+        os.environ['QV_WINE_ENV'] = self.root
+        subprocess.run([WINE_RUN, '--start'], check=True, stdin=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run([WINE_RUN, '--stop'], stdin=subprocess.DEVNULL)
+        if self._saved is None:
+            os.environ.pop('QV_WINE_ENV', None)
+        else:
+            os.environ['QV_WINE_ENV'] = self._saved
+        return False
+
+    @property
+    def prefix(self):
+        return os.path.join(self.root, 'prefix')
+
+    def host_path(self, windows_path):
+        """The host path of a C: path of this environment's prefix."""
+        assert windows_path[:3].upper() == 'C:\\', windows_path
+        return os.path.join(self.prefix, 'drive_c', *windows_path[3:].split('\\'))
+
+    def install(self, language='en'):
+        """Installs the built programs as the installer would; returns the show program's C: path."""
+        script = os.path.join(os.environ['QV_SOURCE_DIR'], 'tools', 'install', 'install.py')
+        out = subprocess.run([sys.executable, script, '--wine-run', WINE_RUN, '--show', exe('quorshow'),
+                              '--saver', exe('quorsaver'), '--language', language],
+                             check=True, capture_output=True, text=True).stdout
+        return out.strip().splitlines()[-1]

@@ -13,7 +13,7 @@
 #include "Engine/Material.h"
 #include "Engine/TextureCache.h"
 #include "Engine/TuningControl.h"
-#include "FakeDevice.h"
+#include "MaterialDevice.h"
 #include "SceneAuthoring/Images.h"
 #include "Scene.pb.h"
 #include "TestDevice.h"
@@ -33,29 +33,6 @@ const char kDiffusePass[] =
     "<TextureStageState State=\"TexCoordIndex\" Value=\"Variable:DiffuseTexCoordIndex\"/></Stage>"
     "<RenderState State=\"TextureFactor\" Value=\"Variable:TextureFactor\"/>"
     "<RenderState State=\"PointSizeMin\" Value=\"Variable:FogLinearParameters\"/></Pass>";
-
-class MaterialDevice : public FakeDevice {
- public:
-  STDMETHOD(SetTexture)(DWORD stage, IDirect3DBaseTexture9* texture) override {
-    Record("SetTexture %lu %p", (unsigned long)stage, static_cast<void*>(texture));
-    return D3D_OK;
-  }
-  STDMETHOD(SetMaterial)(const D3DMATERIAL9* material) override {
-    Record("SetMaterial");
-    m_Material = *material;
-    return D3D_OK;
-  }
-  STDMETHOD(GetMaterial)(D3DMATERIAL9* material) override {
-    *material = m_Material;
-    return D3D_OK;
-  }
-  STDMETHOD(SetPixelShader)(IDirect3DPixelShader9*) override { return D3D_OK; }
-  STDMETHOD(GetClipPlane)(DWORD, float* plane) override {
-    std::memcpy(plane, m_ClipPlane, sizeof m_ClipPlane);
-    return D3D_OK;
-  }
-  D3DMATERIAL9 m_Material = {};
-};
 
 IDirect3DBaseTexture9* FakeTexture(int i) { return reinterpret_cast<IDirect3DBaseTexture9*>(uintptr_t(0x5000 + 16 * i)); }
 

@@ -54,6 +54,23 @@ struct StandardVariableBinding {
   int m_nCode = 0;
 };
 
+// The rows a material writes into its array light variables: one block for each variable, as many rows as
+// the variable's capacity, made at its first write and neither moved nor freed while the material lives,
+// since a pass reads them whenever it is applied. A copy of a material starts with none: its techniques
+// have variables of their own.
+class LightArrayRows {
+ public:
+  LightArrayRows() = default;
+  LightArrayRows(const LightArrayRows&) {}
+  LightArrayRows& operator=(const LightArrayRows&) { return *this; }
+
+  // The block of `variable` (the loader fixes a variable's capacity before any write).
+  std::vector<D3DXVECTOR4>& RowsOf(const EffectVariablePtr& variable);
+
+ private:
+  std::map<EffectVariablePtr, std::vector<D3DXVECTOR4>> m_Blocks;
+};
+
 class MaterialEffect : public Effect {
  public:
   explicit MaterialEffect(Material* owner);
@@ -117,7 +134,7 @@ class MaterialEffect : public Effect {
   EffectVariablePtr m_pAmbientTextureFactor;
   MapVariableSet m_AmbientEnvironment, m_AmbientBump, m_AmbientEnvironmentAlpha;
   std::string m_strAmbientEffectNamePattern = "Basic.*";
-  std::vector<D3DXVECTOR4> m_ArrayScratch[8];
+  LightArrayRows m_LightArrayRows;
   int m_nPassCount = 0;
   bool m_bReady = false;
   bool m_bTexCoordsChanged = false;
@@ -125,7 +142,7 @@ class MaterialEffect : public Effect {
 
  private:
   void WriteStandardValue(const StandardVariableBinding& binding, int lightSlot);
-  void WriteLightValue(EffectVariable* variable, int code, int lightSlot);
+  void WriteLightValue(const EffectVariablePtr& variable, int code, int lightSlot);
 };
 
 class Material : public EffectUpdateObserver {

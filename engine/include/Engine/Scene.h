@@ -89,6 +89,8 @@ class Scene : public EffectUpdateObserver {
 
   GeomObject* GetRoot() const { return m_pRoot; }
   Camera* GetDefaultCamera() const { return m_pDefaultCamera; }
+  // The scene's current camera (the first camera loaded until the show sets another); not owned.
+  void SetDefaultCamera(Camera* camera) { m_pDefaultCamera = camera; }
   D3DCOLOR GetAmbient() const { return m_Ambient; }
   const std::vector<Light*>& GetLights() const { return m_Lights; }
   LightList* GetLightList() const { return m_pLightList; }

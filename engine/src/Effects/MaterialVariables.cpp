@@ -184,6 +184,15 @@ void ReleaseNormalizationCubeMap() {
   g_bNormalizationCubeFailed = false;
 }
 
+// --- LightArrayRows ---
+
+std::vector<D3DXVECTOR4>& LightArrayRows::RowsOf(const EffectVariablePtr& variable) {
+  auto found = m_Blocks.find(variable);
+  if (found == m_Blocks.end())
+    found = m_Blocks.emplace(variable, std::vector<D3DXVECTOR4>(variable->m_nRowCapacity)).first;
+  return found->second;
+}
+
 // --- MapVariableSet ---
 
 void MapVariableSet::Bind(Technique& technique, const std::string& bindingName) {
@@ -354,22 +363,23 @@ void MaterialEffect::WriteStandardValue(const StandardVariableBinding& binding, 
                                SafeRatio(1, double(end) - start), end));
       break;
     }
-    default: WriteLightValue(v, binding.m_nCode, lightSlot); break;
+    default: WriteLightValue(binding.m_pVariable, binding.m_nCode, lightSlot); break;
   }
 }
 
-void MaterialEffect::WriteLightValue(EffectVariable* v, int code, int lightSlot) {
+void MaterialEffect::WriteLightValue(const EffectVariablePtr& variable, int code, int lightSlot) {
+  EffectVariable* v = variable.get();
   DeviceStateCache* cache = m_pStateCache;
   const std::vector<Light*>* active = ActiveLights(cache);
   const bool array = v->m_Type == EffectVariableType::Float4Array;
-  std::vector<D3DXVECTOR4>& rows = m_ArrayScratch[(code - kLightPosition) & 7];
   const D3DMATERIAL9 material = DeviceMaterial(cache->m_pDevice);
   const size_t capacity = v->m_nRowCapacity;
   const size_t lights = active ? active->size() : 0;
+  // Rows past the capacity are never read: the variable reports them and applies the capacity.
   auto writeRows = [&](size_t count, const std::function<D3DXVECTOR4(size_t)>& row) {
-    rows.resize(count);
-    for (size_t i = 0; i < count; ++i) rows[i] = row(i);
-    v->SetFloat4Array(rows.data(), uint32_t(count));
+    std::vector<D3DXVECTOR4>& rows = m_LightArrayRows.RowsOf(variable);
+    for (size_t i = 0; i < count && i < rows.size(); ++i) rows[i] = row(i);
+    v->SetFloat4Array(rows.empty() ? nullptr : rows.data(), uint32_t(count));
   };
   // The light in the pass's slot, or null.
   const Light* slotLight = (active && lightSlot >= 0 && size_t(lightSlot) < active->size()) ? (*active)[lightSlot] : nullptr;

@@ -1,0 +1,26 @@
+// The crash report of the show program: the unhandled-exception filter that writes "minidump.dmp" and
+// gives the user back what the program changed, the once-a-day report start, and the report dialog that
+// sends the log and the dump by e-mail after the user agreed.
+#pragma once
+
+#include <string>
+
+class CScreensaverApp;
+
+namespace CrashReport {
+
+// The program's name as the report and the analytics give it (the screensaver title).
+void SetProgramName(const std::string& name);
+const std::string& GetProgramName();
+// Makes the frame's error callback record the report date and start the report at most once a day.
+void InstallReportDateRecorder();
+void InstallReportLauncher();
+// Installs the unhandled-exception filter for the application.
+void InstallCrashFilter(CScreensaverApp* app);
+// The report dialog of a "/SHOWEXCEPTION" start; its result is the process's exit code.
+int RunReportDialog(CScreensaverApp* app, const std::string& logPath, const std::string& dumpPath);
+
+}  // namespace CrashReport
+
+// The program-wide error callback: starts the error report at most once a day.
+void ReportError();

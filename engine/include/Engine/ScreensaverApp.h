@@ -1,0 +1,297 @@
+// CScreensaverApp: the show program's shell over the application frame. It settles the command line,
+// one instance per mode, the log and the settings, binds the keys, ends the screensaver on user input,
+// runs as a wallpaper behind the desktop icons, and releases everything in order at the end. The scene
+// application derives from it and fills the scene hooks.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/CachedText.h"
+#include "Engine/D3DApplication.h"
+#include "Engine/Font.h"
+#include "Engine/Scene.h"
+#include "Engine/Settings.h"
+#include "Engine/SoundSystem.h"
+#include "Engine/TextureMap.h"
+#include "Engine/Timer.h"
+#include "Engine/TuningControl.h"
+
+class CRenderToTexture;
+class DeviceStateCache;
+
+// One key of the key table: the key and message that trigger it, the command called, and the texts of
+// the help overlay.
+struct KeyBinding {
+  int key = 0;
+  UINT message = WM_KEYDOWN;
+  std::function<bool(void*)> command;
+  std::string keyName;
+  std::string description;
+  void* argument = nullptr;
+};
+
+class CScreensaverApp : public CD3DApplication,
+                        public TuningControl::CChangeHandler,
+                        public Scene::CLoadingProgressHandler,
+                        public ISoundLoadingProgress,
+                        public Map::CTextureSizeModifier {
+ public:
+  explicit CScreensaverApp(const std::string& commandLine);
+  ~CScreensaverApp() override;
+
+  // --- the frame's operations ---
+  // Re-reads the settings, logs the graphics quality, chooses full screen or a window and the
+  // display modes of the current monitor.
+  HRESULT OneTimeSceneInit() override;
+  // The one-time initialisation once the device exists: tuning handlers, gamma, quality, keys, the
+  // frame-rate limit, the wallpaper's tray icon and watch, the scene, the sounds.
+  HRESULT InitDeviceObjects() override;
+  // Resets a lost device; resumes the clock and restores the shell's objects when that worked.
+  HRESULT RestoreDeviceObjects() override;
+  HRESULT FrameMove() override = 0;
+  // Clears, draws the scene and the overlays, keeps the frame statistics.
+  HRESULT Render() override;
+  // Logs the statistics, stores a changed frame-rate choice and releases everything in order.
+  HRESULT DeleteDeviceObjects() override;
+  // The run loop's idle pass: the quit event, and in wallpaper mode the screensaver's pause.
+  void OnIdle() override;
+  // The display mode of a monitor from the settings, and the formats it offers.
+  void SelectAdapterMode(UINT adapter) override;
+  HRESULT Create(HINSTANCE instance) override;
+  int Run() override;
+  LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The text in the interface language (the localisation table's "Screensaver" block).
+  std::string Translate(std::string text) override;
+  std::string GetAppName() override { return m_strName; }
+  std::string GetShortAppName() override { return m_strShortName; }
+  std::string GetVersionString() override { return m_strVersion; }
+  // "de", "fr" or "ru" as the installer stored the language, else "en".
+  std::string GetLanguageCode() override;
+  std::string GetBuildHash() override { return m_strBuildHash; }
+  // Finds the desktop window behind the icons that hosts the wallpaper window.
+  void FindWallpaperParent(bool useProgramManager) override;
+  // The overlay form of the wallpaper: its targets and the DirectDraw overlay.
+  HRESULT InitDesktopRenderer() override;
+  HRESULT PresentWallpaper() override;
+  void OnAnalyticsKeepAlive(bool screenView) override;
+
+  // --- the shell's operations ---
+  virtual void UpdateAmbientSounds() {}
+  // Adds `progress` steps to the loading counter (100000: loading is over) and draws the loading screen.
+  virtual void DrawLoadingScreen(int progress);
+  // The frame-rate counter and the other status texts of the overlay.
+  virtual void DrawStatusText();
+  virtual void DrawOverlayExtras();
+  // Shows or hides the help overlay that lists the key bindings.
+  virtual void ShowHelp();
+  // The installation folder: "AppPath", the uninstall entry's "InstallLocation", else the program's folder.
+  virtual std::string ReadAppPath();
+  // Loads the scene pack file of the installation folder; false (and a relaunch that tells the user)
+  // when there is none.
+  virtual bool LoadExternalScenePack();
+  // Key and button input in screensaver mode; true when consumed (the program goes on).
+  virtual bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  virtual bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Non-zero silences sounds and music (the monitor went off); zero restores them.
+  virtual void SetMusicVolume(WPARAM silence);
+  virtual bool OnDebugKey(int key);
+  virtual void LoadTuningValues() {}
+  // The scene's set-up, called once by the one-time initialisation.
+  virtual void InitScene() = 0;
+  // Starts the sound device and the music player as the settings allow.
+  virtual void InitSounds();
+  // Reads the settings tree from the product key (after DeclareSettings gave every value its default).
+  virtual void ReadSettings();
+  virtual void DeclareSettings();
+  // Every loaded sound at `percent` of "SoundsVolumePercentage".
+  virtual void SetSoundsVolume(int percent = 100);
+  virtual void ReleaseSounds();
+  virtual void ReleaseScene() = 0;
+  // The 3D step of every loaded sound and the listener at the scene's camera.
+  virtual void UpdateSounds();
+  // The scene's update and draw of one frame, between the shell's clear and its overlays.
+  virtual void RenderScene() = 0;
+  // "DisableAnisotropicFiltering" and "MipMapNumber" for the texture loading.
+  virtual void ApplyTextureSettings();
+  // The command of every key binding; true when the key was handled.
+  virtual bool OnKeyCommand(int key);
+  virtual void AddKeyBinding(int key, int reserved, UINT message, const std::string& keyName,
+                             const std::string& description, std::function<bool(void*)> command, void* argument);
+
+  // --- services of the shell ---
+  // Loads one sound (".wav"/".WAV" wave data, else Ogg Vorbis) at "SoundsVolumePercentage"; the shell
+  // keeps and releases it. Throws std::runtime_error when it cannot be made.
+  SoundObject* LoadSound(int resourceId, const std::string& name, bool is3D);
+  // Scene loading progress: one more step on the loading screen, then the window messages.
+  void OnProgress(int index, int total) override;
+  // Redraws the loading screen one step further and dispatches pending messages; a close request (or
+  // the instance's quit event) ends the process at once, after giving back what the program changed.
+  void PumpMessages();
+  // Sounds and music in wallpaper mode (the per-user values "SoundsInWallpaper", "MusicInWallpaper").
+  bool AreSoundsInWallpaper();
+  bool IsMusicInWallpaper();
+  void StoreSoundsInWallpaper(bool on);
+  void StoreMusicInWallpaper(bool on);
+  // The aspect ratio of the "MonitorAspectRatio" choice.
+  float GetMonitorAspectRatio();
+  // Halves texture sizes unless high-quality textures are on.
+  void ModifySize(const std::string& entryName, int& width, int& height) override;
+  void OnTuningChanged(const std::string& name, float value) override;
+  // The settings integer of `name`, 0 when it is absent or of another kind.
+  int GetIntSetting(const std::string& name);
+  // Gives the user back what the program changed for them (the gamma ramp, the wallpaper); used by every
+  // exit path, the crash filter included.
+  void RestoreUserState();
+  // The product's names: the word ("Quorvane"), the lower-case word and the version text; the titles
+  // follow from the word.
+  void SetProductNames(const std::string& name, const std::string& shortName, const std::string& version);
+  // "Software\Kelvatry\" and the title: the machine-wide key of the settings.
+  std::string GetProductKey() const;
+  // Sleeps with the multimedia timer at the frame's resolution.
+  void SleepPrecise(unsigned milliseconds);
+  // A screenshot of the current adapter's screen into the user's pictures folder.
+  void TakeScreenshot();
+  std::string GetScreenshotPath();
+  // The settings module in the system folder, and starting it with `arguments` ("/c" or none); the
+  // process handle, or null (logged) when it could not be started.
+  std::string FindSettingsModule();
+  HANDLE StartSettingsModule(const std::string& arguments);
+
+  // --- wallpaper mode ---
+  // The quit event (both modes) and the screensaver's pause of the wallpaper.
+  void CheckQuitAndPause();
+  // The autostart Run value: read into m_bAutostart; written (or deleted) when m_bAutostartChanged.
+  void ReadAutostartState();
+  void WriteAutostartValue();
+
+  // --- names ---
+  std::string m_strName = "Simple";
+  std::string m_strTitle = "Simple 3D Screensaver";
+  std::string m_strWallpaperTitle;
+  std::string m_strShortName = "simple";
+  std::string m_strVersion;
+  std::string m_strBuildHash;
+  // The window title, held here for the frame's title pointer.
+  std::string m_strWindowTitleText;
+
+  // --- single instance, pause ---
+  HANDLE m_hInstanceMutex = nullptr;
+  bool m_bPaused = false;
+  HANDLE m_hQuitEvent = nullptr;
+  HANDLE m_hPauseEvent = nullptr;
+
+  // --- overlay texts ---
+  Font m_Font;
+  CachedText m_Text;
+  float m_fTextScale = 1.0f;
+
+  Scene* m_pMainScene = nullptr;
+  bool m_bMakeScreenTarget = true;
+  CRenderToTexture* m_pScreenTarget = nullptr;
+
+  // --- sound ---
+  CMusicPlayer* m_pMusicPlayer = nullptr;
+  std::vector<SoundObject*> m_Sounds;
+  bool m_bMusicWanted = true, m_bMusicReady = false, m_bSoundsWanted = true, m_bSoundsReady = false;
+  bool m_bSoundsMutedByPause = false, m_bMusicMutedByPause = false;
+  bool m_bSoundsItem = true, m_bMusicItem = true;
+  // The start-up fade of sounds and music (0 to 1), written by the scene's frame step.
+  float m_fStartupFade = 0;
+
+  Settings m_Settings;
+  float m_fGamma = 1.0f;
+  bool m_bShowFPS = false;
+  bool m_bFpsToggled = false;
+  DeviceStateCache* m_pStateCache = nullptr;
+  // The shell's clock: the start-up fade, the screenshot pause and the frame statistics.
+  CLocalTimer m_Clock;
+  bool m_bFpsKeyDisabled = true;
+  bool m_bMuteKeyDisabled = false;
+  int m_LoadedObjects = 0;
+  int m_ExpectedObjects = 0;
+  float m_fMonitorAspectRatio = 4.0f / 3.0f;
+  D3DVIEWPORT9 m_Viewport = {};
+  int m_nHelpState = 0;
+  float m_TextSizeFactors[4] = {1.5f, 1.35f, 1.2f, 1.1f};
+  D3DCOLOR m_ClearColor = 0xFF000000;
+  bool m_bKeepClockForScreenshot = false;
+  bool m_bCloseOnInput = false;
+  bool m_bHighQualityTextures = true;
+  bool m_bOpenSettingsOnExit = false;
+  bool m_bShowLogo = true;
+  // The scene's field of view in degrees.
+  float m_fFieldOfView = 90.0f;
+  // The scene sets it when the graphics quality is 2 or more.
+  bool m_bHighQuality = false;
+  TuningControl m_Tuning;
+  int m_InputStartX = -1, m_InputStartY = -1;
+  std::vector<KeyBinding> m_KeyBindings;
+
+  // --- frame statistics ---
+  int m_nStatFrames = 0;
+  float m_fLowestFPS = 0, m_fHighestFPS = 0, m_fStatStart = 0;
+  bool m_bStatStarted = false;
+
+  // --- tray and autostart (wallpaper mode) ---
+  HWND m_hTrayCommandWindow = nullptr;
+  NOTIFYICONDATAA m_TrayIcon = {};
+  UINT m_uTaskbarCreatedMessage = 0;
+  bool m_bAutostart = false, m_bAutostartChanged = false;
+
+  // --- the desktop wallpaper watch ---
+  std::string m_DesktopWallpaper;
+  HANDLE m_hWallpaperWatchEvent = nullptr;
+  HKEY m_hWallpaperWatchKey = nullptr;
+
+  // --- command line ---
+  std::string m_strCommandLine;
+  bool m_bAutostartSwitch = false;
+  // The developer's "/WINDOW=" switch: the show in a window, also as the screensaver.
+  bool m_bForcedWindow = false;
+  std::string m_strExternalScenePack;
+  bool m_bDisableAnisotropicFiltering = false;
+
+ protected:
+  // Called after a device reset succeeded.
+  virtual void OnDeviceRestored() {}
+
+ private:
+  HRESULT SettleSingleInstance();
+  void OpenLogWithHeader();
+  void CopySettingsToFrame();
+  void RegisterKeyBindings();
+  void RegisterDebugTuning();
+  void ApplyGamma();
+  void ReadCustomFrameRateLimit();
+  void LoadOverlayFont();
+  void LogFrameStatistics();
+  void CountFrame();
+  void OpenSettingsAfterRun();
+  void CloseHandles();
+  void DrawTuningEditor();
+  // The on-screen tuning editor sees every key while "EnableControl" is on; Escape saves its edits.
+  void PassKeyToTuningEditor(HWND hWnd, WPARAM key);
+  // Wallpaper services: the tray, the watch and the desktop.
+  void StartWallpaperServices();
+  void PollDesktopWallpaper();
+  bool HandleWallpaperMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  void ShutDownWallpaper();
+  void RestoreUserWallpaperState();
+
+  DWORD m_nLastLoadingDraw = 0;
+
+  bool m_bTranslateReady = false;
+  bool m_bEditorDrawChecked = false;
+  bool m_bEditorDraw = false;
+};
+
+// Whether the desktop shell (explorer.exe) started this process, as at log-on from the Run value.
+bool IsStartedByExplorer();
+// Ends a hung instance of this very program in the same mode (the same image, "/w" or not); never any
+// other program.
+void KillOtherInstances(bool wallpaper);

@@ -1,0 +1,37 @@
+// The butterfly sweeps and transposes of FFT2D over planes of real and imaginary parts, in an SSE2 and an AVX build
+// of the same code (the same IEEE operations per cell, so both give identical results).
+#pragma once
+
+#include <cstddef>
+
+// Which sweeps FFT2D runs: the widest the processor has (the default), or one chosen by a test or the
+// benchmark. Choosing AVX on a processor without it gives the SSE2 sweeps.
+enum class FFTLanes { kWidest, kSSE2, kAVX };
+void SetFFTLanes(FFTLanes lanes);
+bool ProcessorHasAvx();
+
+// One transform size: n = 2^m, and per stage s the twiddle factors u_0 .. u_(2^s - 1) (32-byte aligned).
+struct FFTStageTables {
+  int n;
+  int m;
+  const double* const* twiddleRe;
+  const double* const* twiddleIm;
+};
+
+// All stages down `width` columns (a multiple of 4) of planes with `stride` doubles a row; the rows are
+// in bit-reversed order. Plane rows start on 32-byte boundaries.
+void RunColumnStagesSSE2(double* re, double* im, int width, size_t stride, const FFTStageTables& tables);
+void RunColumnStagesAVX(double* re, double* im, int width, size_t stride, const FFTStageTables& tables);
+
+// Plane row q = the real and imaginary parts of row order[q] of the n x n complex cells.
+void DeinterleaveRowsSSE2(const double* cells, const int* order, double* re, double* im, int n);
+void DeinterleaveRowsAVX(const double* cells, const int* order, double* re, double* im, int n);
+
+// Row order[c] of plane `to` = column c of plane `from`; both n x n with n doubles a row (n a multiple
+// of 4).
+void TransposeRowsSSE2(const double* from, double* to, const int* order, int n);
+void TransposeRowsAVX(const double* from, double* to, const int* order, int n);
+
+// Grid cell (r, c) of n x n complex cells = (re(c, r), im(c, r)).
+void TransposeInterleaveSSE2(const double* re, const double* im, double* cells, int n);
+void TransposeInterleaveAVX(const double* re, const double* im, double* cells, int n);

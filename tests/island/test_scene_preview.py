@@ -1,0 +1,56 @@
+"""The scene preview draws a scene file from its camera into a picture of the size asked for: the lit
+test scene's checker ground and red box are where the camera sees them, the background is the clear
+colour, and a wrong command line is refused with the usage text."""
+import os
+import sys
+import unittest
+
+import qvharness as h
+
+SCENE = sys.argv.pop() if len(sys.argv) > 1 else ''
+
+
+def mean(image, box):
+    pixels = [image.getpixel((x, y)) for x in range(box[0], box[2]) for y in range(box[1], box[3])]
+    return tuple(sum(p[c] for p in pixels) / len(pixels) for c in range(3))
+
+
+class ScenePreview(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = h.fresh_workdir()
+        cls.picture = os.path.join(cls.work, 'lit.png')
+        code, cls.out = h.run(h.exe('scene_preview'),
+                              ['--out', h.windows_path(cls.picture), '--size', '320x240', '--sky', '',
+                               '--clear', '0,0,1', h.windows_path(SCENE)], cwd=cls.work, timeout=120)
+        assert code == 0, 'exit code %s\n%s' % (code, cls.out)
+        cls.image = h.load_image(cls.picture).convert('RGB')
+        with open(cls.picture + '.log', encoding='latin-1') as f:
+            cls.log = f.read()
+
+    def test_picture_has_the_size_asked_for(self):
+        self.assertEqual(self.image.size, (320, 240))
+
+    def test_report_names_what_was_drawn(self):
+        self.assertIn('3 objects, 52 triangles', self.out)
+
+    def test_scene_is_seen_from_its_camera(self):
+        r, g, b = mean(self.image, (0, 0, 320, 20))  # above the ground: the clear colour
+        self.assertTrue(b > 200 and r < 30 and g < 30, (r, g, b))
+        r, g, b = mean(self.image, (150, 105, 170, 125))  # the red box in the middle
+        self.assertTrue(r > g + 60 and r > b + 60, (r, g, b))
+        shades = {self.image.getpixel((x, 220))[1] // 64 for x in range(40, 280)}  # the checker ground
+        self.assertTrue({0, 3} <= shades or {0, 2} <= shades, shades)
+
+    def test_every_material_found_its_effect(self):
+        self.assertNotIn('FAILED', self.log)
+
+    def test_wrong_command_line_is_refused(self):
+        for args in (['--size', '10x10', 'x.SSS'], ['--frobnicate', '1', 'x.SSS'], ['--out', 'x.png']):
+            code, out = h.run(h.exe('scene_preview'), args, cwd=self.work, timeout=60)
+            self.assertEqual(code, 2, (args, out))
+            self.assertIn('usage: scene_preview', out)
+
+
+if __name__ == '__main__':
+    unittest.main()
