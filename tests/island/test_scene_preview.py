@@ -1,32 +1,20 @@
 """The scene preview draws a scene file from its camera into a picture of the size asked for: the lit
 test scene's checker ground and red box are where the camera sees them, the background is the clear
 colour, and a wrong command line is refused with the usage text."""
-import os
 import sys
 import unittest
 
 import qvharness as h
+from picture_checks import mean, preview
 
 SCENE = sys.argv.pop() if len(sys.argv) > 1 else ''
-
-
-def mean(image, box):
-    pixels = [image.getpixel((x, y)) for x in range(box[0], box[2]) for y in range(box[1], box[3])]
-    return tuple(sum(p[c] for p in pixels) / len(pixels) for c in range(3))
 
 
 class ScenePreview(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = h.fresh_workdir()
-        cls.picture = os.path.join(cls.work, 'lit.png')
-        code, cls.out = h.run(h.exe('scene_preview'),
-                              ['--out', h.windows_path(cls.picture), '--size', '320x240', '--sky', '',
-                               '--clear', '0,0,1', h.windows_path(SCENE)], cwd=cls.work, timeout=120)
-        assert code == 0, 'exit code %s\n%s' % (code, cls.out)
-        cls.image = h.load_image(cls.picture).convert('RGB')
-        with open(cls.picture + '.log', encoding='latin-1') as f:
-            cls.log = f.read()
+        cls.image, cls.log, cls.out = preview('lit', ['--size', '320x240', '--sky', '', '--clear', '0,0,1',
+                                                     h.windows_path(SCENE)])
 
     def test_picture_has_the_size_asked_for(self):
         self.assertEqual(self.image.size, (320, 240))
@@ -47,7 +35,7 @@ class ScenePreview(unittest.TestCase):
 
     def test_wrong_command_line_is_refused(self):
         for args in (['--size', '10x10', 'x.SSS'], ['--frobnicate', '1', 'x.SSS'], ['--out', 'x.png']):
-            code, out = h.run(h.exe('scene_preview'), args, cwd=self.work, timeout=60)
+            code, out = h.run(h.exe('scene_preview'), args, cwd=h.fresh_workdir(), timeout=60)
             self.assertEqual(code, 2, (args, out))
             self.assertIn('usage: scene_preview', out)
 

@@ -92,6 +92,9 @@ class Screensaver(InstalledShow):
         # "Exit on mouse move" of the settings dialog.
         h.reg_add(PRODUCT_KEY, 'DisableOnMouseActivate', '2: 0')
         self.addCleanup(h.reg_delete, PRODUCT_KEY, 'DisableOnMouseActivate')
+        # With "Look around" on (the default), the mouse turns the view instead.
+        h.reg_add(PRODUCT_KEY, 'LookAround', '2: 0')
+        self.addCleanup(h.reg_delete, PRODUCT_KEY, 'LookAround')
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')

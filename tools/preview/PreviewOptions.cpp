@@ -48,6 +48,7 @@ const char* PreviewUsage() {
          "  --out FILE.png            the picture (default preview.png; .bmp also works)\n"
          "  --size WxH                its size in pixels (default 640x360)\n"
          "  --camera NAME             the scene camera to look through (default Camera01)\n"
+         "  --eye X,Y,Z --at X,Y,Z    look from a point at a point instead (the camera's lens kept)\n"
          "  --mount DIR               a folder the scenes' textures are found in (repeatable)\n"
          "  --sky NAME                the sky object, drawn first without depth or fog (default Skybox01)\n"
          "  --hide REGEX              objects not to draw\n"
@@ -82,6 +83,12 @@ bool ParsePreviewOptions(const std::vector<std::string>& args, PreviewOptions* o
            o.height >= 16 && o.width <= 4096 && o.height <= 4096;
     } else if (arg == "--camera") {
       o.camera = value;
+    } else if (arg == "--eye") {
+      ok = ReadFloats(value, o.eye, 3);
+      o.freeCamera = true;
+    } else if (arg == "--at") {
+      ok = ReadFloats(value, o.target, 3);
+      o.freeCamera = true;
     } else if (arg == "--mount") {
       o.mounts.push_back(value);
     } else if (arg == "--sky") {

@@ -29,7 +29,9 @@ struct PreviewOptions {
   PreviewFog underwaterFog{{0.0f, 0.46f, 0.56f}, 0.0039f, 2};
   PreviewColor ambient{0.32f, 0.8f, 0.95f};
   PreviewColor clear{0.1f, 0.32f, 0.45f};
-  float clipShift = 10;              // surface objects are cut below z = -clipShift (negative: no cut)
+  float clipShift = 10;
+  bool freeCamera = false;           // look from `eye` at `target` instead of through a scene camera
+  float eye[3] = {0, 0, 0}, target[3] = {0, 0, 0};              // surface objects are cut below z = -clipShift (negative: no cut)
 };
 
 // Reads the arguments after the program name; false with a message in `error` when they are wrong.

@@ -70,6 +70,22 @@ void DrawSky(DeviceStateCache* cache, GeomObject* sky, Camera* camera) {
   cache->PopStates();
 }
 
+// Puts the camera at the eye looking at the target, image up along +z.
+void PlaceCamera(Camera* camera, const PreviewOptions& options) {
+  const D3DXVECTOR3 eye(options.eye[0], options.eye[1], options.eye[2]);
+  const D3DXVECTOR3 target(options.target[0], options.target[1], options.target[2]);
+  D3DXVECTOR3 look = target - eye, right, up, z(0, 0, 1);
+  D3DXVec3Normalize(&look, &look);
+  D3DXVec3Cross(&right, &look, &z);
+  if (D3DXVec3LengthSq(&right) < 1e-8f) right = D3DXVECTOR3(1, 0, 0);
+  D3DXVec3Normalize(&right, &right);
+  D3DXVec3Cross(&up, &right, &look);
+  // A scene camera looks along the negated third row of its world matrix.
+  D3DXMATRIX& w = camera->m_WorldMatrix;
+  w = D3DXMATRIX(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -look.x, -look.y, -look.z, 0, eye.x, eye.y, eye.z, 1);
+  camera->UpdateView();
+}
+
 std::string LogPathFor(const std::string& picture) { return picture + ".log"; }
 
 bool SavePicture(IDirect3DDevice9* device, const std::string& path) {
@@ -181,6 +197,7 @@ int Run(const PreviewOptions& options) {
       GetGlobalTimer()->Update();
       scene.GetRoot()->Update();
     }
+    if (options.freeCamera) PlaceCamera(camera, options);
     camera->UpdateProjection();
     camera->Apply();
     scene.GetLightList()->ApplyToDevice();
@@ -204,9 +221,14 @@ int Run(const PreviewOptions& options) {
       status = 1;
     }
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    std::printf("%s: %d objects, %u triangles%s; textures %.1f MB; log %s\n", options.output.c_str(), lists.objects,
-                lists.triangles, sky ? " and the sky" : "", cache->m_nLoadedTextureMemory / 1048576.0,
-                LogPathFor(options.output).c_str());
+    D3DXVECTOR3 view;
+    camera->GetViewDirection(&view);
+    const D3DXMATRIX& w = camera->m_WorldMatrix;
+    std::printf("%s: %d objects, %u triangles%s; textures %.1f MB; camera \"%s\" at (%.0f, %.0f, %.0f) looking "
+                "(%.2f, %.2f, %.2f); log %s\n",
+                options.output.c_str(), lists.objects, lists.triangles, sky ? " and the sky" : "",
+                cache->m_nLoadedTextureMemory / 1048576.0, camera->GetName().c_str(), w._41, w._42, w._43, view.x,
+                view.y, view.z, LogPathFor(options.output).c_str());
   }
   EffectManager::DestroyInstance();
   device->Release();

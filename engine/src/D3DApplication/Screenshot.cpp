@@ -51,11 +51,21 @@ int SaveBackBufferPicture(IDirect3DDevice9* device, const char* path) {
     throw std::runtime_error("Function \"SaveBackBufferPicture\": GetBackBuffer failed.");
   D3DSURFACE_DESC desc;
   back->GetDesc(&desc);
+  HRESULT hr = S_OK;
+  // A multisampled back buffer cannot be read back directly: it is resolved into a plain target first.
+  if (desc.MultiSampleType != D3DMULTISAMPLE_NONE) {
+    IDirect3DSurface9* resolved = nullptr;
+    hr = device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolved,
+                                    nullptr);
+    if (SUCCEEDED(hr)) hr = device->StretchRect(back, nullptr, resolved, nullptr, D3DTEXF_NONE);
+    back->Release();
+    back = resolved;
+  }
   IDirect3DSurface9* copy = nullptr;
-  HRESULT hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                   nullptr);
+  if (SUCCEEDED(hr))
+    hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
   if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(back, copy);
-  back->Release();
+  if (back) back->Release();
   if (FAILED(hr)) {
     if (copy) copy->Release();
     throw std::runtime_error("Function \"SaveBackBufferPicture\": the back buffer could not be read.");

@@ -27,11 +27,10 @@ void CDebugInfo::DestroyInstance() {
 
 CDebugInfo::CDebugInfo() {
   DeviceStateCache::Instance();
-  if (!m_Font.LoadFromFile("SmallFont.fnt") && !m_Font.LoadFromFile("NewFont.fnt")) {
+  // A font file in the working folder comes first; else the program's own font keeps the overlay readable.
+  if (!m_Font.LoadFromFile("SmallFont.fnt") && !m_Font.LoadFromFile("NewFont.fnt") &&
+      !m_Font.LoadFromResource("NEWFONT.FNT"))
     g_Log.Print("CDebugInfo: FAILED to find any fonts\n");
-    // The program's own font keeps the overlay readable.
-    m_Font.LoadFromResource("NEWFONT.FNT");
-  }
   m_DeferredText.m_pFont = &m_Font;
   m_DrawNowText.m_pFont = &m_Font;
   m_DeferredText.m_bSmooth = false;

@@ -139,6 +139,26 @@ void CInteractiveCamera::ApplyModeParameters() {
   m_Vertical.m_fReturnSpeed = vertical[2];
 }
 
+void CInteractiveCamera::Start() {
+  if (!m_bEnabled) {
+    m_Horizontal.PutAtRest();
+    m_Vertical.PutAtRest();
+    return;
+  }
+  if (m_bWallpaper) {
+    POINT cursor = {0, 0};
+    m_pInput->GetCursorPos(&cursor);
+    m_nLastCursorX = cursor.x;
+    m_nLastCursorY = cursor.y;
+    return;
+  }
+  RECT rect = {0, 0, 0, 0};
+  m_pInput->GetWindowRect(m_hWnd, &rect);
+  m_nLastCursorX = (rect.left + rect.right) / 2;
+  m_nLastCursorY = (rect.top + rect.bottom) / 2;
+  m_pInput->SetCursorPos(m_nLastCursorX, m_nLastCursorY);
+}
+
 void CInteractiveCamera::UpdateCursor() {
   if (!m_bEnabled) return;
   RECT rect = {0, 0, 0, 0};

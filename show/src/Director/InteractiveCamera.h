@@ -54,6 +54,10 @@ class CInteractiveCamera {
   void Init(TuningControl& tuning, const std::string& prefix);
   // The running mode's limit, overshoot and return speed into the two axes.
   void ApplyModeParameters();
+  // The start state once enabled, the mode and the window are set: in screensaver mode the cursor goes to
+  // the window centre, which is the last cursor position; as wallpaper the last position is the cursor's;
+  // when not enabled both angles are at rest.
+  void Start();
   // Cursor sampling and axis movement for one frame; nothing unless enabled.
   void UpdateCursor();
   // One frame: the cursor, then the derived camera from the source camera, made the scene's current

@@ -1,20 +1,199 @@
-// CQuorvaneApp: the show program's one application object, the island scene on the shell. Its scene
-// hooks set up, update and draw the scene's components.
+// CQuorvaneApp: the show program's one application object, the island scene on the shell. It owns every
+// scene component, sets them up once in a fixed order (InitScene) and every frame updates and draws them
+// in a fixed order (RenderScene). Each component of another share lives in a file of its own,
+// QuorvaneApp<Component>.cpp; the members of a component sit in its section below.
 #pragma once
 
-#include <string>
+#include <d3d9.h>
+#include <d3dx9.h>
 
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Director/CameraNoise.h"
+#include "Director/CustomFog.h"
+#include "Director/FogController.h"
+#include "Director/InteractiveCamera.h"
+#include "Engine/DXUtil.h"
 #include "Engine/ScreensaverApp.h"
+
+class Camera;
+class CRotationModifier;
+class GeomObject;
+class Object;
 
 class CQuorvaneApp : public CScreensaverApp {
  public:
   explicit CQuorvaneApp(const std::string& commandLine);
   ~CQuorvaneApp() override;
 
+  // --- the shell's slots ---
+  // The start-up fade of sounds and music, the ambient sounds and the music's step.
   HRESULT FrameMove() override;
+  void UpdateAmbientSounds() override;
+  bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // Mouse movement is the look-around while the interactive camera is on: it never ends the screensaver.
+  bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   void InitScene() override;
-  void RenderScene() override;
-  void ReleaseScene() override;
-  void DeclareSettings() override;
+  void InitSounds() override;
   void ReadSettings() override;
+  void DeclareSettings() override;
+  void ReleaseScene() override;
+  void RenderScene() override;
+  void OnTuningChanged(const std::string& name, float value) override;
+  void ModifySize(const std::string& entryName, int& width, int& height) override;
+
+  // --- set-up steps (QuorvaneAppSetup.cpp and the component files) ---
+  void InitBungalowsAndPalms();
+  void InitInteractiveCamera();
+  void SwitchOffBumpMaps();
+  void InitSkybox();
+  void InitCameras();
+  void InitNoiseObjects();
+  void InitCameraAnimation();
+  void InitSkyAnimation();
+  void InitFogController();
+  void InitRefractionFog();
+  void InitLights();
+  // Logs the tuning keys the program asked for that the shipped tuning text lacks.
+  void ReportTuningKeysMissingFromText();
+
+  // --- per-frame steps ---
+  void UpdateBoats();
+  void UpdateCamera();
+  void UpdateFogDensity();
+  void UpdateFog();
+  void ApplyUnderwaterFog();
+  void ApplyMainFog();
+  void RenderSkybox(GeomObject* skybox);
+  void RenderSpray();
+  void SetClipPlane();
+
+  // --- object lists (QuorvaneAppObjectLists.cpp) ---
+  void InitUnderwaterObjects();
+  void RenderUnderwaterObjects();
+  void RenderSurfaceObjects();
+
+  // --- water (QuorvaneAppWater.cpp) ---
+  void InitWater();
+  void RenderWater();
+  void SetWaterFog(const D3DXCOLOR& underwaterColor, float underwaterDensity, const D3DXCOLOR& refraction,
+                   const D3DXCOLOR& deepRefraction);
+  void ReleaseWater();
+
+  // --- fish, shark and turtle (QuorvaneAppFishes.cpp) ---
+  void InitFishes();
+  void UpdateFishes();
+  void RenderFishes();
+  void SetFishesCamera(Camera* camera);
+  void OnFishesTuningChanged(const std::string& name);
+  void ReleaseFishes();
+
+  // --- birds (QuorvaneAppBoids.cpp) ---
+  void InitBoids();
+  void UpdateBoids();
+  void RenderBoids();
+
+  // --- plankton (QuorvaneAppPlankton.cpp) ---
+  void InitPlankton();
+  void RenderPlankton(Camera* camera);
+
+  // --- sun rays and caustics (QuorvaneAppSunRays.cpp) ---
+  void InitSunRays();
+  void InitCaustic();
+  void UpdateCausticProjection();
+  void UpdateSunRaysProjection();
+  void SetCausticFogDensity(float density);
+
+  // --- grass (QuorvaneAppGrass.cpp) ---
+  void InitGrass();
+  void RenderGrass();
+  void OnGrassTuningChanged(const std::string& name);
+  void ReleaseGrass();
+
+  // --- palm leaves (QuorvaneAppLeaves.cpp) ---
+  void InitLeaves();
+  bool HasLeaves() const;
+  void SetLeavesFog(const DXUtil::FogState& fog);
+  void RenderLeaves();
+
+  // --- corals and palm bends (QuorvaneAppCorals.cpp, QuorvaneAppPalmBends.cpp) ---
+  void InitCorals();
+  void UpdateCorals();
+  void InitPalmBends();
+
+  // --- sounds and music (QuorvaneAppSounds.cpp) ---
+  // The music at `percent` of the music volume, and its start with the built-in track or the playlist.
+  void SetMusicVolumePercent(int percent);
+  void StartMusic(bool builtInTrack);
+  void UpdateMusic();
+
+  // --- members of the spine ---
+  GeomObject* m_pSkybox = nullptr;
+  int m_nQualityLevel = 0;
+  float m_fUnderWaterNearPlane = 20;
+  float m_fAboveWaterNearPlane = 100;
+  CInteractiveCamera m_InteractiveCamera;
+  bool m_bLookAround = false;
+  bool m_bFollowCursor = false;
+
+  // Fog: the default controller, its mode, the custom sections ("Underwater" colours the clear colour)
+  // and the heading tables of the water's refraction fog colours and the ambient light.
+  std::string m_strFogVariant;
+  FogController m_FogController;
+  int m_nFogMode = 0;
+  std::deque<CustomFogSection> m_CustomFogSections;
+  D3DXCOLOR m_RefractionFogColors[8];
+  D3DXCOLOR m_RefractionDeepFogColors[8];
+  D3DXCOLOR m_AmbientColors[8];
+  CustomFogSection* m_pUnderwaterSection = nullptr;
+  // The blended refraction colours of this frame's heading, for the water.
+  D3DXCOLOR m_RefractionFogColor = D3DXCOLOR(0, 0, 0, 1);
+  D3DXCOLOR m_RefractionDeepFogColor = D3DXCOLOR(0, 0, 0, 1);
+  // The "Underwater" section's colour and density of this frame; without that section, the shipped
+  // under-water values of the heading 0.
+  D3DXCOLOR m_UnderwaterFogColor = D3DXCOLOR(0.0f, 0.4627451f, 0.5568628f, 1.0f);
+  float m_fUnderwaterFogDensity = 0.0038900082f;
+
+  int m_nWaterMode = 0;
+  GeomObject* m_pWaterObject = nullptr;
+  D3DXPLANE m_ClipPlane = D3DXPLANE(0, 0, 1, 0);
+  float m_fClipPlaneShift = 0;  // read on the first frame
+  bool m_bClipPlaneShiftRead = false;
+  const float* m_pCameraNo = nullptr;
+  const float* m_pMipMapLODBias = nullptr;
+  const float* m_pCausticEnable = nullptr;
+
+  std::vector<GeomObject*> m_UnderwaterObjects;
+  std::vector<GeomObject*> m_SurfaceObjects;
+
+  // The camera animation: noise on "Camera01" and on its path object "Dummy_Camera01".
+  QuorvaneCameraTranslation m_CameraTranslation;
+  QuorvaneCameraTranslation m_CameraTranslationGlobal;
+  QuorvaneCameraRotation m_CameraRotation;
+  QuorvaneCameraRotation m_CameraRotationGlobal;
+  float m_fInitialCameraHeight = 0;
+
+  std::shared_ptr<CRotationModifier> m_pSkyRotation;
+  // Watercraft noise: rotation and translation modifiers the scene objects point at.
+  std::vector<std::shared_ptr<ObjectModifier>> m_NoiseObjectModifiers;
+
+  bool m_bBoidsEnabled = false;
+  bool m_bMusicStarted = false;
+  bool m_bFadeDone = false;
+  // 0 until the first frame is drawn, 1 until its presentation is logged, then 2.
+  int m_nRenderedFrames = 0;
+
+  // --- members of the components (each share adds its own here) ---
+  // water:
+  // fish, shark and turtle:
+  // birds:
+  // plankton:
+  // sun rays and caustics:
+  // grass:
+  // palm leaves:
+  // corals and palm bends:
+  // sounds:
 };

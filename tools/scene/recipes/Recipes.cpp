@@ -11,8 +11,24 @@ const std::vector<SceneRecipe>& GetSceneRecipes() {
        "a textured ground, a lit box, a strip skinned to two bones, a point light and a camera (end-to-end "
        "test fixture)",
        BuildTestLitScene},
+      {"Island", "the lagoon island \"Quorvane.SSS\": ground, sky, sea, palms, bungalows, boats, camera and lights",
+       BuildIslandScene},
   };
   return recipes;
+}
+
+const std::vector<SceneDataExport>& GetSceneDataExports() {
+  static const std::vector<SceneDataExport> exports = {
+      {"Island", "the island's height raster and the places of its things, for its texture generators",
+       ExportIslandLayout},
+  };
+  return exports;
+}
+
+const SceneDataExport* FindSceneDataExport(const std::string& name) {
+  for (const SceneDataExport& entry : GetSceneDataExports())
+    if (name == entry.name) return &entry;
+  return nullptr;
 }
 
 const SceneRecipe* FindSceneRecipe(const std::string& name) {

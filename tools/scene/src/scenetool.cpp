@@ -3,6 +3,7 @@
 //   qv_scenetool list                   the recipes
 //   qv_scenetool write RECIPE OUT.SSS   builds a recipe's scene and writes it
 //   qv_scenetool dump FILE.SSS          prints what a scene file holds (exit 1 when it does not parse)
+//   qv_scenetool export NAME FOLDER     writes a recipe's data for its content generators into a folder
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -19,14 +20,21 @@ int Usage() {
   fprintf(stderr,
           "usage: qv_scenetool list\n"
           "       qv_scenetool write RECIPE OUT.SSS\n"
-          "       qv_scenetool dump FILE.SSS\n");
+          "       qv_scenetool dump FILE.SSS\n"
+          "       qv_scenetool export NAME FOLDER\n");
   return 2;
 }
 
 void DumpObject(const char* kind, const ScenePack::ObjectProperties& o) {
-  printf("%s \"%s\" parent \"%s\", %d matrix frames, animation %d..%d ms%s\n", kind, o.name().c_str(),
+  printf("%s \"%s\" parent \"%s\", %d matrix frames, animation %d..%d ms%s", kind, o.name().c_str(),
          o.parentname().c_str(), o.matrixframe_size(), o.animtimestart(), o.animtimeend(),
          o.has_metadata() ? ", metadata" : "");
+  // Where the first frame puts the object in its parent.
+  if (o.matrixframe_size() > 0 && o.matrixframe(0).matrix().values_size() == 16) {
+    const ScenePack::Matrix& m = o.matrixframe(0).matrix();
+    printf(", at (%g, %g, %g)", double(m.values(12)), double(m.values(13)), double(m.values(14)));
+  }
+  printf("\n");
 }
 
 int Dump(const std::string& path) {
@@ -93,6 +101,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "dump" && argc == 3) return Dump(argv[2]);
+    if (command == "export" && argc == 4) {
+      const SceneAuthoring::SceneDataExport* entry = SceneAuthoring::FindSceneDataExport(argv[2]);
+      if (!entry) {
+        fprintf(stderr, "qv_scenetool: no data export named %s\n", argv[2]);
+        return 1;
+      }
+      entry->write(argv[3]);
+      return 0;
+    }
     return Usage();
   } catch (const std::exception& e) {
     fprintf(stderr, "qv_scenetool: %s\n", e.what());

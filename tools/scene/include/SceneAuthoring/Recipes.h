@@ -27,6 +27,20 @@ void AddTestLitGeometry(SceneBuilder& scene);
 // A camera's world matrix at `eye` looking at `target`, image right along +x.
 Matrix4 CameraLookingAt(const Vec3& eye, const Vec3& target);
 
+// The island "Quorvane.SSS" (tools/scene/recipes/Island*.cpp) and the export of its layout for the
+// texture generators (a height raster and a JSON file in a folder).
+void BuildIslandScene(SceneBuilder& scene);
+void ExportIslandLayout(const std::string& folder);
+
+// Data a recipe's content generators read besides the scene: written into a folder by name.
+struct SceneDataExport {
+  const char* name;
+  const char* description;
+  void (*write)(const std::string& folder);
+};
+const std::vector<SceneDataExport>& GetSceneDataExports();
+const SceneDataExport* FindSceneDataExport(const std::string& name);
+
 // Every recipe, in a fixed order.
 const std::vector<SceneRecipe>& GetSceneRecipes();
 // The recipe of that name, or null.

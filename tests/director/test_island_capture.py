@@ -1,0 +1,138 @@
+"""The installed show's capture run at the lowest and the highest graphics quality, as a person would see
+it: from "Camera01" the sky fills the top of the frame, the sea the bottom, the island's greens and sand lie
+between, and the picture changes as the camera moves. The log of the shipped content holds no failure and
+no exception, every tuning key the program asked for is in the shipped tuning text, the set-up ran the
+steps of its quality, and the time to the first presented frame is logged.
+
+The pictures stay in the test's work folder (q0/, q4/ below env/IslandCapture/) to be looked at."""
+import os
+import re
+import shutil
+import unittest
+
+import numpy as np
+
+import qvharness as h
+
+PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
+LOG = r'C:\windows\system32\Quorvane.log'
+# Two pictures: the first frame, then one second of the scene's clock later; small, so software rendering
+# keeps the run short.
+CAPTURE = ['/TESTINGMODE=2,0,1', '/WINDOW=640x360']
+
+
+def band(picture, top, bottom):
+    """The rows from `top` to `bottom` (fractions of the height) of an RGB picture, as integers."""
+    height = picture.shape[0]
+    return picture[int(top * height):int(bottom * height)].astype(int)
+
+
+def share(pixels, test):
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    return float(test(r, g, b).mean())
+
+
+def sky_share(pixels):
+    return share(pixels, lambda r, g, b: (b > r + 20) & (b > 120))
+
+
+def sea_share(pixels):
+    return share(pixels, lambda r, g, b: (b > r + 20) & (g > r))
+
+
+def island_share(pixels):
+    """Foliage greens, and sand, rock and wood browns."""
+    return share(pixels, lambda r, g, b: ((g > b + 10) & (g >= r)) | ((r > b + 30) & (r > 90)))
+
+
+class IslandCapture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.env = h.PrivateEnvironment(cls.__name__)
+        cls.env.__enter__()
+        cls.show = cls.env.install()
+        cls.runs = {}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.__exit__(None, None, None)
+
+    def capture(self, quality):
+        """Runs the capture at a quality once; the log text and the two pictures."""
+        if quality in self.runs:
+            return self.runs[quality]
+        folder = os.path.join(self.env.root, 'q%d' % quality)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
+        code, _ = h.run(self.show, CAPTURE, cwd=folder, timeout=300)
+        self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
+        log_path = self.env.host_path(LOG)
+        shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
+        with open(log_path, 'rb') as f:
+            log = f.read().decode('latin-1').replace('\r\n', '\n')
+        pictures = []
+        for n in (1, 2):
+            path = os.path.join(folder, 'Quorvane%02d.jpg' % n)
+            self.assertTrue(os.path.exists(path), 'no picture %s; the log ends:\n%s' % (path, log[-3000:]))
+            pictures.append(np.asarray(h.load_image(path).convert('RGB')))
+        self.runs[quality] = (log, pictures)
+        return self.runs[quality]
+
+    def check_log(self, quality):
+        log, _ = self.capture(quality)
+        bad = [line for line in log.splitlines() if 'FAILED' in line or 'EXCEPTION' in line]
+        self.assertEqual(bad, [], 'failures in the log of the shipped content at quality %d' % quality)
+        missing = [line for line in log.splitlines() if 'asked for but missing' in line]
+        self.assertTrue(log.find('Tuning keys asked for but missing from the tuning text: 0\n') >= 0,
+                        '\n'.join(missing) or 'the tuning key check did not run')
+        self.assertIn('Scene quality level: %d\n' % quality, log)
+        objects = re.search(r'Under-water objects: (\d+), surface objects: (\d+)', log)
+        self.assertIsNotNone(objects)
+        self.assertGreater(int(objects.group(1)), 0, 'nothing under water')
+        self.assertGreater(int(objects.group(2)), 10, 'hardly anything above water')
+        started = re.search(r'Start-up: the first frame was presented (\d+) ms after the process started', log)
+        self.assertIsNotNone(started, 'the start-up time is not logged')
+        print('quality %d: first frame presented %s ms after the process started' % (quality, started.group(1)))
+        return log
+
+    def check_frames(self, quality):
+        _, pictures = self.capture(quality)
+        island = 0.0
+        for n, picture in enumerate(pictures, 1):
+            what = 'picture %d at quality %d' % (n, quality)
+            self.assertGreater(sky_share(band(picture, 0.0, 0.15)), 0.5, 'no sky at the top of ' + what)
+            self.assertGreater(sea_share(band(picture, 0.8, 1.0)), 0.8, 'no sea at the bottom of ' + what)
+            island = max(island, island_share(band(picture, 0.3, 0.65)))
+        # The camera's slow turn may face the lagoon's mouth in one picture, never in both.
+        self.assertGreater(island, 0.15, 'no island between sky and sea at quality %d' % quality)
+        moved = float(np.abs(pictures[0].astype(int) - pictures[1].astype(int)).mean())
+        self.assertGreater(moved, 1.0, 'the picture did not change as the camera moved')
+
+    def test_lowest_quality(self):
+        log = self.check_log(0)
+        # Below quality 2 no leaves and no palm bends; bump maps off.
+        self.assertNotIn('Init leaves\n', log)
+        self.assertNotIn('Init palms bend\n', log)
+        self.assertIn('Bump maps switched off', log)
+        self.check_frames(0)
+
+    def test_highest_quality(self):
+        log = self.check_log(4)
+        # Quality 4 takes the branches of quality 2: leaves and palm bends, bump maps kept.
+        self.assertIn('Init leaves\n', log)
+        self.assertIn('Init palms bend\n', log)
+        self.assertNotIn('Bump maps switched off', log)
+        order = ['Loading scene...', 'Init fishes', 'Init cameras', 'Init sounds', 'Init leaves', 'Init water',
+                 'Init grass', 'Init corals', 'Init noise objects', 'Init camera animation', 'Init caustic',
+                 'Init boids', 'Init palms bend', 'Init sky animation', 'Init fog controller']
+        at = 0
+        for line in order:
+            found = log.find('- %s\n' % line, at)
+            self.assertGreaterEqual(found, 0, '%r missing or out of order in the set-up' % line)
+            at = found
+        self.check_frames(4)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
