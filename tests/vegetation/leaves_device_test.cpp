@@ -65,7 +65,7 @@ class LeavesDeviceTest : public ::testing::Test {
         "Leaves.Palm.WaveDirX.Z 0.1\nLeaves.Palm.WaveDirX.W 0.03\nLeaves.Palm.WaveSpeed.X 0.3\n"
         "Leaves.Palm.WaveSpeed.Y 0.2\nLeaves.Palm.WaveSpeed.Z 0.35\nLeaves.Palm.WaveSpeed.W 0.25\n"
         "Leaves.Palm.WaveFrequency 1\nLeaves.Palm.Wind.MaxScale 1\nLeaves.Palm.Wind.MinScale 1\n"));
-    manager_ = SetUpLeaves(*scene_, tuning_, {"[Palm]", "Palm_leaf.*"}, groups_);
+    manager_ = SetUpLeaves(*scene_, tuning_, {"[Palm]", "Palm_leaf.*"});
     ASSERT_EQ(manager_->m_Leaves.size(), 2u);
   }
   void TearDown() override {
@@ -130,7 +130,6 @@ class LeavesDeviceTest : public ::testing::Test {
   TestDevice device_{kSize, kSize};
   std::unique_ptr<Scene> scene_;
   TuningControl tuning_;
-  std::vector<LeavesGroup> groups_;
   std::unique_ptr<LeavesManager> manager_;
 };
 

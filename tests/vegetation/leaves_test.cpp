@@ -145,8 +145,7 @@ TEST_F(LeavesTest, TheGroupsKeysReachItsLeavesAtOnceAndOnEveryChange) {
       "Leaves.Palm.WaveDirX.X -0.004\nLeaves.Palm.WaveDirX.W 0.048\nLeaves.Palm.WaveSpeed.X 0.6\n"
       "Leaves.Palm.WaveFrequency 0.1\nLeaves.Palm.Wind.ChangeFrequency 0.02\nLeaves.Palm.Wind.MaxScale 1\n"
       "Leaves.Palm.Wind.MinScale 0.3\nLeaves.Palm.LightingScaleBias.Y 0.7\n"));
-  std::vector<LeavesGroup> groups;
-  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"}, groups);
+  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"});
   ASSERT_EQ(manager->m_Leaves.size(), 2u);
   Leaves& leaves = *manager->m_Leaves[0];
   EXPECT_EQ(leaves.m_WaveDirX, D3DXVECTOR4(-0.004f, 0, 0, 0.048f));
@@ -171,8 +170,7 @@ TEST_F(LeavesTest, MaterialsWithAMixModeGetTheMixingLeavesEffect) {
   std::unique_ptr<Material> mixing(new Material());
   mixing->m_Metadata = nlohmann::json::parse(R"({"diffuseMixMode": "MULTIPLY"})");
   mixed->m_Parts[0]->SetMaterial(mixing.get());
-  std::vector<LeavesGroup> groups;
-  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"}, groups);
+  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"});
   EXPECT_EQ(plain->m_Parts[0]->GetMaterial()->m_Effect.m_strEffectNamePattern, "Leaves");
   EXPECT_EQ(mixing->m_Effect.m_strEffectNamePattern, "Leaves_MatDiffMix");
   EXPECT_TRUE(mixing->IsDirty()) << "chosen again at its next update";

@@ -20,7 +20,11 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CCoralSway;
+class CGrassSetup;
+class CPalmBends;
 class CRotationModifier;
+class LeavesManager;
 class GeomObject;
 class Object;
 
@@ -118,11 +122,14 @@ class CQuorvaneApp : public CScreensaverApp {
   bool HasLeaves() const;
   void SetLeavesFog(const DXUtil::FogState& fog);
   void RenderLeaves();
+  void ReleaseLeaves();
 
   // --- corals and palm bends (QuorvaneAppCorals.cpp, QuorvaneAppPalmBends.cpp) ---
   void InitCorals();
   void UpdateCorals();
   void InitPalmBends();
+  void ReleaseCorals();
+  void ReleasePalmBends();
 
   // --- sounds and music (QuorvaneAppSounds.cpp) ---
   // The music at `percent` of the music volume, and its start with the built-in track or the playlist.
@@ -193,7 +200,11 @@ class CQuorvaneApp : public CScreensaverApp {
   // plankton:
   // sun rays and caustics:
   // grass:
-  // palm leaves:
-  // corals and palm bends:
+  std::shared_ptr<CGrassSetup> m_pGrass;
+  // palm leaves (they hold scene objects: released with the scene):
+  std::shared_ptr<LeavesManager> m_pLeaves;
+  // corals and palm bends (their modifiers sit in scene objects' lists: released with the scene):
+  std::shared_ptr<CCoralSway> m_pCoralSway;
+  std::shared_ptr<CPalmBends> m_pPalmBends;
   // sounds:
 };

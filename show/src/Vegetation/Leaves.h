@@ -19,6 +19,12 @@ class GeomObject;
 class LeavesManager;
 class Scene;
 
+// A group of the list file: its name (the tuning keys' "Leaves.<name>.") and its leaf objects.
+struct LeavesGroup {
+  std::string m_strName;
+  std::vector<GeomObject*> m_Objects;  // not owned
+};
+
 class Leaves : public RenderQueueObject, public RenderQueueObjectPart {
  public:
   explicit Leaves(LeavesManager* manager);
@@ -79,6 +85,7 @@ class LeavesManager {
   Scene* m_pScene;
   DXUtil::FogState m_Fog = {0, 0, 0, 0, 0, 0};
   std::vector<std::unique_ptr<Leaves>> m_Leaves;
+  std::vector<LeavesGroup> m_Groups;
   bool m_bLighting = true;
   bool m_bUseMaterialEffect = true;
 };

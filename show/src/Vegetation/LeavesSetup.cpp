@@ -8,6 +8,7 @@
 #include "Engine/Log.h"
 #include "Engine/Material.h"
 #include "Engine/Scene.h"
+#include "Engine/Storage.h"
 #include "Engine/TuningControl.h"
 #include "Vegetation/Leaves.h"
 
@@ -26,6 +27,29 @@ void BindVector(TuningControl& tuning, const std::string& key, D3DXVECTOR4* targ
 }
 
 }  // namespace
+
+std::vector<std::string> ReadListFileLines(const std::string& fileName) {
+  std::string text;
+  std::vector<std::string> lines;
+  if (!Storage::ReadWholeFile(Storage::GetMainStorage(), fileName, &text)) {
+    g_Log.Print("Error: Failed to open strings file name \"%s\".\n", fileName.c_str());
+    return lines;
+  }
+  // A line ends at a line feed, a carriage return, or both together.
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 std::vector<LeavesGroup> ReadLeavesGroups(const std::vector<std::string>& lines, const std::string& fileName,
                                           Scene& scene) {
@@ -96,13 +120,12 @@ void ChooseLeavesEffects(GeomObject& object) {
   }
 }
 
-std::unique_ptr<LeavesManager> SetUpLeaves(Scene& scene, TuningControl& tuning, const std::vector<std::string>& lines,
-                                           std::vector<LeavesGroup>& groups) {
+std::unique_ptr<LeavesManager> SetUpLeaves(Scene& scene, TuningControl& tuning, const std::vector<std::string>& lines) {
   std::unique_ptr<LeavesManager> manager(new LeavesManager(&scene));
   manager->m_bLighting = true;
   manager->m_bUseMaterialEffect = true;
-  groups = ReadLeavesGroups(lines, "Leaves.txt", scene);
-  for (const LeavesGroup& group : groups)
+  manager->m_Groups = ReadLeavesGroups(lines, "Leaves.txt", scene);
+  for (const LeavesGroup& group : manager->m_Groups)
     for (GeomObject* object : group.m_Objects) {
       if (Leaves* leaves = manager->AddLeaves(object->GetName())) BindLeavesWave(tuning, *leaves, group.m_strName);
       ChooseLeavesEffects(*object);

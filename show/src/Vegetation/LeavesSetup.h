@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Vegetation/Leaves.h"
+
 class GeomObject;
-class Leaves;
-class LeavesManager;
 class Scene;
 class TuningControl;
-
-struct LeavesGroup {
-  std::string m_strName;
-  std::vector<GeomObject*> m_Objects;  // not owned
-};
 
 // The groups of the list file's lines. Lines are trimmed and empty ones skipped; "[name]" starts a
 // group (a line of one or two characters beginning with "[" is ignored); every other line is a
@@ -33,7 +28,10 @@ void BindLeavesWave(TuningControl& tuning, Leaves& leaves, const std::string& gr
 // "diffuseMixMode", "Leaves" otherwise; the material chooses it at its next update.
 void ChooseLeavesEffects(GeomObject& object);
 
+// The lines of a list file of the main storage, each ended by a line feed, a carriage return or both; a
+// missing file is logged and gives none.
+std::vector<std::string> ReadListFileLines(const std::string& fileName);
+
 // The whole set-up from the list file's lines: the manager (lighting on, drawing through the materials'
-// effects), a leaf object per listed object with its group's keys bound, and the groups kept in `groups`.
-std::unique_ptr<LeavesManager> SetUpLeaves(Scene& scene, TuningControl& tuning, const std::vector<std::string>& lines,
-                                           std::vector<LeavesGroup>& groups);
+// effects) keeping the groups, and a leaf object per listed object with its group's keys bound.
+std::unique_ptr<LeavesManager> SetUpLeaves(Scene& scene, TuningControl& tuning, const std::vector<std::string>& lines);
