@@ -8,9 +8,28 @@
 
 #include "Director/QuorvaneApp.h"
 #include "Engine/Log.h"
+#include "Engine/ShellTranslation.h"
+#include "LanguageTable.h"
+
+namespace {
+
+// The shell's texts come from the program's localisation table, block "Screensaver".
+class LanguageTableTranslator : public IShellTranslator {
+ public:
+  bool SelectLanguage(const std::string& tag) override {
+    const bool found = g_LanguageTable.SetLanguage(tag);
+    g_LanguageTable.SelectTextBlock("Screensaver");
+    return found;
+  }
+  std::string Translate(const std::string& text) override { return g_LanguageTable.Translate(text); }
+};
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   int result = 0;
+  static LanguageTableTranslator translator;
+  SetShellTranslator(&translator);
   try {
     std::unique_ptr<CQuorvaneApp> app(new CQuorvaneApp(commandLine ? commandLine : ""));
     const HRESULT hr = app->Create(instance);

@@ -33,6 +33,15 @@ def fresh_workdir(name=''):
     return path
 
 
+def read_text(path):
+    """A text file as the programs write it (CR LF lines), or '' when it is not there."""
+    try:
+        with open(path, 'rb') as f:
+            return f.read().decode('latin-1').replace('\r\n', '\n')
+    except OSError:
+        return ''
+
+
 def windows_path(path):
     """The Windows name of a host path (Wine maps the host root to drive Z:)."""
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
@@ -326,7 +335,13 @@ def _clone_prefix(source, target):
         for name in [d for d in dirs if os.path.islink(os.path.join(folder, d))] + files:
             src, dst = os.path.join(folder, name), os.path.join(out, name)
             if os.path.islink(src):
-                os.symlink(os.readlink(src), dst)
+                link = os.readlink(src)
+                # The user's folders (Pictures, Desktop ...) point at the host's home: the clone gets
+                # folders of its own, so a test never writes outside its work folder.
+                if os.path.isabs(link) and os.path.basename(folder) != 'dosdevices':
+                    os.makedirs(dst, exist_ok=True)
+                else:
+                    os.symlink(link, dst)
             elif name.lower().endswith(_SHARED_SUFFIXES):
                 os.link(src, dst)
             else:

@@ -26,7 +26,14 @@ class InstalledShow(unittest.TestCase):
     def tearDownClass(cls):
         cls.env.__exit__(None, None, None)
 
-    def start(self, *args):
+    def start(self, *args, keep_log=False, full_screen=False):
+        """Starts the installed show; a small window unless the test is about the full screen (the
+        island costs much less to draw in 320 x 240 pixels)."""
+        # Each run writes the log anew: the old one goes first, so waiting for a line sees this run's.
+        if not keep_log and os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        if not full_screen and '/SHOWNORES' not in args and '/SHOWEXCEPTION' not in args:
+            args = args + ('/WINDOW=320x240',)
         program = h.Program(self.show, list(args), cwd=self.env.root)
         self.addCleanup(program.__exit__)
         return program
@@ -62,7 +69,7 @@ class InstalledShow(unittest.TestCase):
 
 class Screensaver(InstalledShow):
     def test_a_key_ends_it_and_the_log_holds_start_and_shutdown_in_order(self):
-        program = self.start()
+        program = self.start(full_screen=True)
         window = self.window(program)
         self.wait_for_log('Sound initialization completed')
         self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
@@ -109,7 +116,7 @@ class Screensaver(InstalledShow):
         self.window(first)
         self.wait_for_log('Sound initialization completed')
         started = time.time()
-        second = self.start()
+        second = self.start(keep_log=True)
         self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, 15)
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
@@ -118,13 +125,92 @@ class Screensaver(InstalledShow):
         self.assertEqual(second.wait(30), 0)
 
 
-class MissingResources(InstalledShow):
-    def test_shownores_tells_the_user_and_ends(self):
-        program = self.start('/SHOWNORES')
-        box = h.find_window('Error!', program='quorshow.exe')
-        self.assertIsNotNone(box, 'no message box titled "Error!" appeared')
-        h.press_key(box, 'Return')
+class Keys(InstalledShow):
+    def region(self, box):
+        shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'keys.png')))
+        pixels = list(shot.crop(box).getdata())
+        mean = sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+        white = sum(1 for p in pixels if min(p) > 200)
+        return mean, white
+
+    def test_help_screenshot_and_settings_keys(self):
+        program = self.start()
+        window = self.window(program)
+        self.wait_for_log('Sound initialization completed')
+        time.sleep(1.0)
+        # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
+        box = (8, 8, 120, 60)
+        # The sky of the first frames, after the black loading screen.
+        deadline = time.time() + 60
+        before, _ = self.region(box)
+        while before < 60 and time.time() < deadline:
+            time.sleep(0.5)
+            before, _ = self.region(box)
+        # A press can be lost while the machine is busy: press again when no panel came (a press that
+        # did arrive shows the panel long before the next one).
+        for attempt in range(3):
+            h.press_key(window, 'F1')
+            deadline = time.time() + 15
+            mean, white = self.region(box)
+            while (mean > before * 0.75 or white < 30) and time.time() < deadline:
+                time.sleep(0.3)
+                mean, white = self.region(box)
+            if mean <= before * 0.75:
+                break
+        self.assertLess(mean, before * 0.75, 'F1 laid no panel over the scene')
+        self.assertGreater(white, 30, 'the help panel holds no text')
+
+        pictures = self.env.host_path(r'C:\users\root\Pictures')
+        h.press_key(window, 'p')
+        deadline = time.time() + 20
+        shots = []
+        while not shots and time.time() < deadline:
+            shots = [f for f in os.listdir(pictures) if f.startswith('Quorvane ') and f.endswith('.jpg')]
+            time.sleep(0.3)
+        self.assertTrue(shots, 'P saved no screenshot in the Pictures folder')
+
+        # S ends the screensaver and opens the settings module after the shutdown.
+        h.press_key(window, 's')
+        settings = h.find_window(TITLE, timeout=30, program='Quorvane 3D Screensaver.scr')
+        self.assertIsNotNone(settings, 'the settings module did not open')
+        self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
+                      self.log())
+        self.assertTrue(program.running(), 'the show did not wait for the settings window')
+        h.close_program_windows('Quorvane 3D Screensaver.scr')
         self.assertEqual(program.wait(30), 0)
+
+
+class Modes(InstalledShow):
+    def test_a_wallpaper_start_does_not_ask_the_screensaver_to_quit(self):
+        screensaver = self.start()
+        self.window(screensaver)
+        self.wait_for_log('Sound initialization completed')
+        wallpaper = self.start('/w', keep_log=True)
+        wallpaper_log = self.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
+        deadline = time.time() + 30
+        while time.time() < deadline and 'Architecture: x64' not in h.read_text(wallpaper_log):
+            time.sleep(0.2)
+        self.assertIn('Quorvane 3D Animated Wallpaper 1.2 (', h.read_text(wallpaper_log),
+                      'the wallpaper did not start its own log')
+        time.sleep(2.0)
+        # This desktop has no window to host the wallpaper yet: its error box takes the focus, which ends
+        # a screensaver; what must never end it is the other mode's start.
+        self.assertNotIn('Quit requested by another instance', self.log())
+        self.assertIn('Quorvane 3D Screensaver 1.2 (', self.log(), "the wallpaper wrote into the screensaver's log")
+        wallpaper.kill()
+        screensaver.kill()
+
+
+class MissingResources(InstalledShow):
+    def test_shownores_tells_the_user_in_their_language_and_ends(self):
+        for language, caption in (('en', 'Error!'), ('de', 'Fehler!')):
+            h.reg_add(PRODUCT_KEY, 'Language', '3: ' + language)
+            program = self.start('/SHOWNORES')
+            box = h.find_window(caption, program='quorshow.exe')
+            self.assertIsNotNone(box, 'no message box titled "%s" appeared' % caption)
+            h.press_key(box, 'Return')
+            self.assertEqual(program.wait(30), 0)
+        h.reg_add(PRODUCT_KEY, 'Language', '3: en')
 
 
 class FrameRateChoice(InstalledShow):

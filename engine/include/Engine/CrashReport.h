@@ -17,7 +17,13 @@ void InstallReportDateRecorder();
 void InstallReportLauncher();
 // Installs the unhandled-exception filter for the application.
 void InstallCrashFilter(CScreensaverApp* app);
-// The report dialog of a "/SHOWEXCEPTION" start; its result is the process's exit code.
+// Whether a report may start now: none was started within the last day ("LastErrorReportTime", seconds
+// since 1970, as text); an unreadable or future time does not hold reports back.
+bool IsReportDue(const std::string& lastReportTime, long long now);
+// Starts the program again with "/SHOWEXCEPTION" when a report is due, and records the time.
+bool LaunchReportIfDue();
+// The report dialog of a "/SHOWEXCEPTION" start: asks the user, and only then sends the log and the dump
+// by e-mail to the server and address the maker key names. Its result is the process's exit code.
 int RunReportDialog(CScreensaverApp* app, const std::string& logPath, const std::string& dumpPath);
 
 }  // namespace CrashReport

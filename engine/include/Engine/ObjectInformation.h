@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/CachedText.h"
+#include "Engine/Font.h"
+
 class Object;
 
 class CObjectInformation {
@@ -31,6 +34,14 @@ class ObjectInformationManager {
   void Register(CObjectInformation* object);
   void Unregister(CObjectInformation* object);
   const std::vector<CObjectInformation*>& GetObjects() const { return m_Objects; }
+
+  // The display's font, from the file "NewFont.fnt" (the working folder's) or else the program's own
+  // resource of that name, once the device exists; false when neither loads.
+  bool LoadFont();
+  // Releases the font's texture and the text's buffers before the device goes.
+  void ReleaseFont();
+  Font m_Font;
+  CachedText m_Text;
 
   // The selected scene object, or null.
   Object* m_pSelectedObject = nullptr;

@@ -122,6 +122,9 @@ class CScreensaverApp : public CD3DApplication,
   virtual bool OnKeyCommand(int key);
   virtual void AddKeyBinding(int key, int reserved, UINT message, const std::string& keyName,
                              const std::string& description, std::function<bool(void*)> command, void* argument);
+  // The key table of the mode: F1, F (when the frame-rate key is offered), M, P, S (screensaver only),
+  // F9 (when video recording is enabled).
+  void RegisterKeyBindings();
 
   // --- services of the shell ---
   // Loads one sound (".wav"/".WAV" wave data, else Ogg Vorbis) at "SoundsVolumePercentage"; the shell
@@ -152,6 +155,8 @@ class CScreensaverApp : public CD3DApplication,
   void SetProductNames(const std::string& name, const std::string& shortName, const std::string& version);
   // "Software\Kelvatry\" and the title: the machine-wide key of the settings.
   std::string GetProductKey() const;
+  // The log file's name without ".log": the name, and " Wallpaper" after it in wallpaper mode.
+  std::string GetLogName() const;
   // Sleeps with the multimedia timer at the frame's resolution.
   void SleepPrecise(unsigned milliseconds);
   // A screenshot of the current adapter's screen into the user's pictures folder.
@@ -253,6 +258,8 @@ class CScreensaverApp : public CD3DApplication,
   bool m_bAutostartSwitch = false;
   // The developer's "/WINDOW=" switch: the show in a window, also as the screensaver.
   bool m_bForcedWindow = false;
+  // The developer's "/CRASHTEST": an access violation after the first frame, to try the crash report.
+  bool m_bCrashTest = false;
   std::string m_strExternalScenePack;
   bool m_bDisableAnisotropicFiltering = false;
 
@@ -264,7 +271,6 @@ class CScreensaverApp : public CD3DApplication,
   HRESULT SettleSingleInstance();
   void OpenLogWithHeader();
   void CopySettingsToFrame();
-  void RegisterKeyBindings();
   void RegisterDebugTuning();
   void ApplyGamma();
   void ReadCustomFrameRateLimit();

@@ -1,10 +1,21 @@
-// The show program's texts in the user's language: the localisation table's "Screensaver" block.
+// The show program's texts in the user's language, through the localisation table the program links
+// (the engine only knows this seam; without a translator every text stays as written).
 #pragma once
 
 #include <string>
 
-// Selects the language of that tag ("en", "de", "fr", "ru") and the show program's text block; false
-// when the table has no such language.
+class IShellTranslator {
+ public:
+  virtual ~IShellTranslator() = default;
+  // Selects the language of that tag ("en", "de", "fr", "ru") and the show program's text block
+  // "Screensaver"; false when the table has no such language.
+  virtual bool SelectLanguage(const std::string& tag) = 0;
+  // The text in the selected language, or the text unchanged when it has no translation.
+  virtual std::string Translate(const std::string& text) = 0;
+};
+
+// The translator in use (null: none); the caller keeps ownership.
+void SetShellTranslator(IShellTranslator* translator);
+
 bool SelectShellLanguage(const std::string& tag);
-// The text in the selected language, or the text unchanged when it has no translation.
 std::string TranslateShellText(const std::string& text);

@@ -11,6 +11,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "Engine/Analytics.h"
 #include "Engine/D3DApplication.h"
 #include "Engine/DXUtil.h"
 #include "Engine/DeviceStateCache.h"
@@ -129,6 +130,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance) {
     }
     ExitFatal();
   }
+  if (!IsAnalyticsDisabled()) CreateAnalyticsClient(this);
   SetUpPowerManagement();
   DXUtil::Timer(DXUtil::TIMER_START);
   m_bReady = TRUE;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Engine/Analytics.h"
 #include "Engine/DXUtil.h"
 #include "Engine/Log.h"
 #include "Engine/Product.h"
@@ -54,6 +55,7 @@ CScreensaverApp::CScreensaverApp(const std::string& commandLine)
     m_nCreationWidth = width;
     m_nCreationHeight = height;
   }
+  m_bCrashTest = commandLine.find("/CRASHTEST") != std::string::npos;
   if (m_bWallpaper) m_fFPSLimit = 25.0f;
 
   if (!m_bWallpaper) {
@@ -140,4 +142,11 @@ void CScreensaverApp::CloseHandles() {
   m_hWallpaperWatchKey = nullptr;
 }
 
-void CScreensaverApp::OnAnalyticsKeepAlive(bool) {}
+void CScreensaverApp::OnAnalyticsKeepAlive(bool screenView) {
+  GoogleAnalytics4* client = GetAnalyticsClient(this);
+  if (!client) return;
+  if (screenView)
+    client->SendScreenView(m_strAnalyticsScreen);
+  else
+    client->SendEventByName("supportSession");
+}

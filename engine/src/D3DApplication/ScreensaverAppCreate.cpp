@@ -50,7 +50,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance) {
   }
   if (commandLine.find("/SHOWEXCEPTION") != std::string::npos) {
     // The log of the crashed run is where that run wrote it, "LogsRootDir" included.
-    const std::string logPath = GetProgramLogPath(m_strName);
+    const std::string logPath = GetProgramLogPath(GetLogName());
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(MAX_PATH, temp);
     const std::string dumpPath = std::string(temp) + "minidump.dmp";
@@ -138,7 +138,7 @@ HRESULT CScreensaverApp::SettleSingleInstance() {
 }
 
 void CScreensaverApp::OpenLogWithHeader() {
-  OpenProgramLog(m_strName);
+  OpenProgramLog(GetLogName());
   g_Log.Print("%s %s (%s %s)\n", (m_bWallpaper ? m_strWallpaperTitle : m_strTitle).c_str(), m_strVersion.c_str(),
               __DATE__, __TIME__);
 #if defined(_WIN64)
@@ -147,6 +147,12 @@ void CScreensaverApp::OpenLogWithHeader() {
   g_Log.Print("Architecture: x86\n");
 #endif
   g_Log.Print("Build Hash: %s\n", GetBuildHash().c_str());
+}
+
+std::string CScreensaverApp::GetLogName() const {
+  // The wallpaper runs beside the screensaver: each mode keeps a log of its own, so that neither
+  // empties the other's file while it is written.
+  return m_bWallpaper ? m_strName + " Wallpaper" : m_strName;
 }
 
 void CScreensaverApp::CopySettingsToFrame() {

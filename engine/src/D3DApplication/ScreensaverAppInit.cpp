@@ -9,6 +9,7 @@
 #include "Engine/Log.h"
 #include "Engine/Material.h"
 #include "Engine/Mesh.h"
+#include "Engine/ObjectInformation.h"
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
 #include "Engine/RenderToTexture.h"
@@ -22,6 +23,7 @@ HRESULT CScreensaverApp::InitDeviceObjects() {
   m_pd3dDevice->GetViewport(&m_Viewport);
   m_fMonitorAspectRatio = GetMonitorAspectRatio();
   LoadOverlayFont();
+  if (!ObjectInformationManager::Instance()->LoadFont()) g_Log.Print("Failed to load the object information font\n");
   m_pStateCache = DeviceStateCache::Instance();
 
   ApplyGamma();

@@ -10,6 +10,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectManager.h"
 #include "Engine/Log.h"
+#include "Engine/ObjectInformation.h"
 #include "Engine/Registry.h"
 #include "Engine/RenderToTexture.h"
 #include "Engine/ScreensaverApp.h"
@@ -111,6 +112,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects() {
   if (m_Font.m_pTexture) m_Font.m_pTexture->Release();
   m_Font.m_pTexture = nullptr;
   CDebugInfo::DestroyInstance();
+  ObjectInformationManager::Instance()->ReleaseFont();
   CVertexBufferManager::DeleteInstance();
   CIndexBufferManager::DeleteInstance();
   EffectManager::DestroyInstance();

@@ -9,6 +9,7 @@ void CScreensaverApp::OnIdle() { CheckQuitAndPause(); }
 
 void CScreensaverApp::CheckQuitAndPause() {
   if (m_hQuitEvent && WaitForSingleObject(m_hQuitEvent, 0) == WAIT_OBJECT_0) {
+    g_Log.Print("Quit requested by another instance\n");
     m_bActive = FALSE;
     PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
   }

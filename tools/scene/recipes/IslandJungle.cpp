@@ -11,8 +11,10 @@ namespace Island {
 using namespace SceneAuthoring;
 
 void AddJungle(SceneBuilder& scene) {
+  // Two greens, so that neighbouring crowns stand apart.
   AddLitMaterial(scene, "Jungle", "JungleLeaves.jpg", 0.5f);
-  MeshBuilder crowns(Fvf::kPositionNormalTex1);
+  AddLitMaterial(scene, "Jungle_olive", "JungleLeaves.jpg", 0.5f).SetDiffuse({0.95f, 0.9f, 0.62f, 1});
+  MeshBuilder crowns[2] = {MeshBuilder(Fvf::kPositionNormalTex1), MeshBuilder(Fvf::kPositionNormalTex1)};
   const float spacing = 560;
   uint32_t seed = 300;
   for (float gy = kLandArea.y0; gy < kLandArea.y1; gy += spacing)
@@ -31,10 +33,13 @@ void AddJungle(SceneBuilder& scene) {
                                });
       crown.Transform(Matrix4::RotationZ(LatticeRandom(int(seed), 7, 5) * 6.283f) *
                       Matrix4::Translation(x, y, z + size * 0.45f));
-      if (crowns.Vertices().size() + crown.Vertices().size() > MeshBuilder::kMaxVertices) break;
-      crowns.Append(crown);
+      MeshBuilder& kind = crowns[LatticeRandom(int(seed), 8, 5) < 0.35f ? 1 : 0];
+      if (kind.Vertices().size() + crown.Vertices().size() > MeshBuilder::kMaxVertices) continue;
+      kind.Append(crown);
     }
-  scene.AddGeomObject("Jungle01").AddMesh(crowns.SetMaterial("Jungle"));
+  scene.AddGeomObject("Jungle01")
+      .AddMesh(crowns[0].SetMaterial("Jungle"))
+      .AddMesh(crowns[1].SetMaterial("Jungle_olive"));
 }
 
 }  // namespace Island
