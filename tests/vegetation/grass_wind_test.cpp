@@ -134,24 +134,13 @@ class GrassWindTest : public ::testing::Test {
     d->EndScene();
     float columns = 0, rows = 0;
     int count = 0;
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    d->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    D3DLOCKED_RECT locked;
-    if (back && copy && SUCCEEDED(d->GetRenderTargetData(back, copy)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-          if ((static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF) != kBackground) {
-            columns += float(x) + 0.5f;
-            rows += float(y) + 0.5f;
-            ++count;
-          }
-      copy->UnlockRect();
-    }
-    SafeRelease(copy);
-    SafeRelease(back);
+    const std::vector<uint32_t> pixels = ReadBackBuffer(d, kSize, kSize);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i] != kBackground) {
+        columns += float(i % kSize) + 0.5f;
+        rows += float(i / kSize) + 0.5f;
+        ++count;
+      }
     return count ? std::make_pair(columns / float(count), rows / float(count)) : std::make_pair(-1.0f, -1.0f);
   }
 

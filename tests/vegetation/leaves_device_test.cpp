@@ -95,20 +95,8 @@ class LeavesDeviceTest : public ::testing::Test {
     cache->PopStates();
     d->EndScene();
     std::vector<std::vector<bool>> covered(kSize, std::vector<bool>(kSize, false));
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    d->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    D3DLOCKED_RECT locked;
-    if (back && copy && SUCCEEDED(d->GetRenderTargetData(back, copy)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-      for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-          covered[y][x] = (static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF) != kBackground;
-      copy->UnlockRect();
-    }
-    SafeRelease(copy);
-    SafeRelease(back);
+    const std::vector<uint32_t> pixels = ReadBackBuffer(d, kSize, kSize);
+    for (size_t i = 0; i < pixels.size(); ++i) covered[i / kSize][i % kSize] = pixels[i] != kBackground;
     return covered;
   }
   // Pixels covered in the columns [from, to) at one moment and not at the other.

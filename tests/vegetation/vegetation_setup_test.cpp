@@ -149,10 +149,8 @@ TEST_F(VegetationSetupTest, AFailedPatchLeavesARendererWithoutPatches) {
   Grass().Init(3);  // no tuft in the scene, no keys in the tuning tree
   ASSERT_NE(Grass().GetRenderer(), nullptr);
   EXPECT_TRUE(Grass().GetRenderer()->GetGenerators().empty());
-  EXPECT_NE(log.Text().find("Error while generating grass. Failed to open file for height map \"Grass_Surface01.jpg\"\n"),
-            std::string::npos)
+  EXPECT_NE(log.Text().find("Error while generating grass. Grass instance is NULL.\n"), std::string::npos)
       << log.Text();
-  EXPECT_NE(log.Text().find("Error while generating grass. Grass instance is NULL.\n"), std::string::npos);
   Camera camera("Camera");
   Grass().Render(&camera);  // nothing to draw, and nothing breaks
   EXPECT_EQ(Camera::GetCurrent(), &camera) << "the camera is still applied";

@@ -1,25 +1,17 @@
 // Setting up the palm leaves from "Leaves.txt".
 #include "Vegetation/LeavesSetup.h"
 
-#include <cctype>
-
 #include "Director/NamePattern.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
 #include "Engine/Material.h"
 #include "Engine/Scene.h"
 #include "Engine/Storage.h"
+#include "Engine/TextUtils.h"
 #include "Engine/TuningControl.h"
 #include "Vegetation/Leaves.h"
 
 namespace {
-
-std::string Trim(const std::string& line) {
-  size_t begin = 0, end = line.size();
-  while (begin < end && std::isspace((unsigned char)line[begin])) ++begin;
-  while (end > begin && std::isspace((unsigned char)line[end - 1])) --end;
-  return line.substr(begin, end - begin);
-}
 
 void BindVector(TuningControl& tuning, const std::string& key, D3DXVECTOR4* target) {
   tuning.AddChangeHandler(key + ".X", key + ".Y", key + ".Z", key + ".W",
@@ -57,7 +49,7 @@ std::vector<LeavesGroup> ReadLeavesGroups(const std::vector<std::string>& lines,
   LeavesGroup current;
   bool skipping = false;  // under a header that could not be read
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
+    const std::string line = TrimSpaces(lines[i]);
     const unsigned number = unsigned(i + 1);
     if (line.empty()) continue;
     if (line[0] == '[') {
