@@ -2,6 +2,8 @@
 it, keeps one screensaver at a time, tells a missing resource file, and logs its start and its shutdown
 in order. Every test runs in a Wine environment of its own, with the programs installed."""
 import os
+import shutil
+import signal
 import time
 import unittest
 
@@ -171,7 +173,7 @@ class Keys(InstalledShow):
 
         # S ends the screensaver and opens the settings module after the shutdown.
         h.press_key(window, 's')
-        settings = h.find_window(TITLE, timeout=30, program='Quorvane 3D Screensaver.scr')
+        settings = h.find_window(TITLE + ' 1.2 Settings', timeout=30, program='Quorvane 3D Screensaver.scr')
         self.assertIsNotNone(settings, 'the settings module did not open')
         self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
                       self.log())
@@ -199,6 +201,54 @@ class Modes(InstalledShow):
         self.assertIn('Quorvane 3D Screensaver 1.2 (', self.log(), "the wallpaper wrote into the screensaver's log")
         wallpaper.kill()
         screensaver.kill()
+
+
+class HungInstance(InstalledShow):
+    """A screensaver that no longer answers its quit event is ended by the next start, but only when it
+    is this very program; another program holding the name is never touched."""
+
+    def freeze(self, program):
+        os.kill(program.process.pid, signal.SIGSTOP)
+        self.addCleanup(self.thaw, program)
+
+    @staticmethod
+    def thaw(program):
+        if program.running():
+            os.kill(program.process.pid, signal.SIGCONT)
+
+    def test_a_hung_instance_of_this_program_is_ended(self):
+        hung = self.start()
+        self.window(hung)
+        self.wait_for_log('Sound initialization completed')
+        self.freeze(hung)
+        second = self.start(keep_log=True)
+        # Ended with exit code 9; a frozen process is taken down by the Wine server's kill signal.
+        self.assertIn(hung.wait(60), (9, -signal.SIGKILL), 'the hung screensaver was not ended')
+        self.assertIn('Ended a hung instance (process ', self.log())
+        self.wait_for_log('Sound initialization completed', after=0)
+        self.assertTrue(second.running(), 'the new screensaver did not take over')
+        h.close_program_windows('quorshow.exe')
+        self.assertEqual(second.wait(30), 0)
+
+    def test_another_program_holding_the_name_is_left_alone_and_the_start_fails(self):
+        other_dir = self.env.host_path(r'C:\Other')
+        os.makedirs(other_dir, exist_ok=True)
+        shutil.copy2(self.env.host_path(self.show), os.path.join(other_dir, 'Other 3D Screensaver.exe'))
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        other = h.Program(r'C:\Other\Other 3D Screensaver.exe', ['/WINDOW=320x240'], cwd=self.env.root)
+        self.addCleanup(other.__exit__)
+        self.wait_for_log('Sound initialization completed')
+        self.freeze(other)
+        started = time.time()
+        ours = self.start(keep_log=True)
+        code = ours.wait(60)
+        self.assertIsNotNone(code, 'the start neither ran nor gave up')
+        self.assertNotEqual(code, 0, 'a start that could not run ended with success')
+        self.assertLess(time.time() - started, 45)
+        self.assertTrue(other.running(), "another program holding the screensaver's name was ended")
+        self.thaw(other)
+        other.kill()
 
 
 class MissingResources(InstalledShow):
