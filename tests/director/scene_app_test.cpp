@@ -97,10 +97,11 @@ TEST_F(SceneAppTest, SetUpAtTheHighestQuality) {
   ASSERT_NE(app.m_pWaterObject, nullptr);
   EXPECT_EQ(app.m_pWaterObject->GetName(), "Water01");
   EXPECT_EQ(app.m_pMainScene->GetObject("Water02"), nullptr);
+  EXPECT_EQ(app.m_pMainScene->GetObject("Water01"), nullptr);
   // The lists: the sky box, the sun rays and the fish the fish code draws are in neither.
   ASSERT_NE(app.m_pSkybox, nullptr);
   EXPECT_EQ(Names(app.m_UnderwaterObjects), (std::vector<std::string>{"under_rock"}));
-  EXPECT_EQ(Names(app.m_SurfaceObjects), (std::vector<std::string>{"Palm01_01", "Water01"}));
+  EXPECT_EQ(Names(app.m_SurfaceObjects), (std::vector<std::string>{"Palm01_01"}));  // the water is the pond's
   // The camera's noise: its own tilt and sway, and the path's turn and wander.
   EXPECT_EQ(ModifierNames(app.m_pMainScene->GetObject("Camera01")),
             (std::vector<std::string>{"NoiseRotation", "NoiseTranslation"}));
@@ -110,6 +111,8 @@ TEST_F(SceneAppTest, SetUpAtTheHighestQuality) {
   EXPECT_EQ(app.m_pSkybox->GetModifiers().size(), 1u);  // its turn
   // The shipped fog: the default mode is exponential, the one section is the under-water one.
   EXPECT_EQ(app.m_nFogMode, D3DFOG_EXP);
+  SetTuning("Fog.Mode_Default", 2.7f);  // a mode is the value's integer part
+  EXPECT_EQ(app.m_nFogMode, D3DFOG_EXP2);
   ASSERT_NE(app.m_pUnderwaterSection, nullptr);
   EXPECT_EQ(app.m_pUnderwaterSection->fogMode, D3DFOG_EXP2);
   EXPECT_FLOAT_EQ(app.m_fAboveWaterNearPlane, 100);

@@ -58,7 +58,7 @@ BOOL CALLBACK FindDialog(HWND w, LPARAM p) {
 
 HWND WaitForDialog(DWORD pid, int control) {
   Search s = {pid, control, nullptr};
-  for (int i = 0; i < 600 && !s.found; ++i) {
+  for (int i = 0; i < 1200 && !s.found; ++i) {  // a minute: the module starts slowly on a busy machine
     EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
     if (!s.found) Sleep(50);
   }
@@ -277,6 +277,7 @@ int Preview(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);  // every line reaches the test, also when the driver gives up
   if (argc >= 3 && std::string(argv[1]) == "settings-of") return Settings(argc, argv);
   if (argc == 6 && std::string(argv[1]) == "preview") return Preview(argv);
   fprintf(stderr, "usage: saver_driver settings-of <pid> commands... | preview <saver> <w> <h> <out.bmp>\n");

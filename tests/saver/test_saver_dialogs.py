@@ -24,7 +24,7 @@ def drive(driver, *commands):
     # Its output file goes to this test's own folder (tests running alongside use the same driver).
     code, out = qv.run(driver, ['settings-of', SAVER] + list(commands), cwd=qv.fresh_workdir('driver'), timeout=120)
     out = out.encode('latin-1').decode('utf-8', 'replace')
-    assert code == 0, 'the driver failed (%s): %s' % (code, out)
+    assert code == 0, 'the driver failed (%s) at %s: %s' % (code, ' '.join(commands), out)
     return out
 
 
