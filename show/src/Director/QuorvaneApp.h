@@ -20,11 +20,15 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CBoidsSetup;
 class CCoralSway;
+class CFishSetup;
 class CGrassSetup;
 class CPalmBends;
+class CPlankton;
 class CRotationModifier;
 class LeavesManager;
+class SunRayController;
 class GeomObject;
 class Object;
 
@@ -201,9 +205,13 @@ class CQuorvaneApp : public CScreensaverApp {
   // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
   std::shared_ptr<struct QuorvaneWater> m_pWater;
   // fish, shark and turtle:
+  std::shared_ptr<CFishSetup> m_pFishSetup;
   // birds:
+  std::shared_ptr<CBoidsSetup> m_pBoids;
   // plankton:
+  std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
+  std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
   std::shared_ptr<CGrassSetup> m_pGrass;
   // palm leaves (they hold scene objects: released with the scene):
