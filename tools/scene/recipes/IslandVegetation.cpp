@@ -22,7 +22,7 @@ const float kPi = 3.1415927f;
 void AddGrassGround(SceneBuilder& scene) {
   const Area& a = kMeadowArea;
   const Vec3 middle = {(a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2, TerrainHeight((a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2)};
-  MeshBuilder ground = MeshBuilder::Grid(a.x0 - middle.x, a.y0 - middle.y, a.x1 - middle.x, a.y1 - middle.y, 32, 32);
+  MeshBuilder ground = MeshBuilder::Grid(a.x0 - middle.x, a.y0 - middle.y, a.x1 - middle.x, a.y1 - middle.y, 24, 24);
   for (Vertex& v : ground.Vertices()) {
     const float x = v.position.x + middle.x, y = v.position.y + middle.y;
     v.position.z = TerrainHeight(x, y) - middle.z;
@@ -84,7 +84,7 @@ MeshBuilder BranchingCoral(int branches, uint32_t seed) {
     }
     path.push_back(path.back() + Vec3{0, 0, 0.3f});
     radii.push_back(0);
-    coral.Append(Tube(path, radii, 7, 1, 0.2f));
+    coral.Append(Tube(path, radii, 6, 1, 0.2f));
   }
   return coral;
 }
