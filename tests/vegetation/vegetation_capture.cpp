@@ -33,6 +33,7 @@
 #include "Engine/Timer.h"
 #include "Engine/TuningControl.h"
 #include "RealDevice.h"
+#include "SceneView.h"
 #include "Vegetation/CoralSway.h"
 #include "Vegetation/GrassSetup.h"
 #include "Vegetation/Leaves.h"
@@ -77,32 +78,6 @@ bool Parse(int argc, char** argv, Options* o) {
   return !o->out.empty() && o->width >= 16 && o->height >= 16;
 }
 
-// The camera at the eye looking at the target, image up along +z.
-void PlaceCamera(Camera* camera, const D3DXVECTOR3& eye, const D3DXVECTOR3& target) {
-  D3DXVECTOR3 look = target - eye, right, up, z(0, 0, 1);
-  D3DXVec3Normalize(&look, &look);
-  D3DXVec3Cross(&right, &look, &z);
-  D3DXVec3Normalize(&right, &right);
-  D3DXVec3Cross(&up, &right, &look);
-  // A scene camera looks along the negated third row of its world matrix.
-  camera->m_WorldMatrix = D3DXMATRIX(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -look.x, -look.y, -look.z, 0,
-                                     eye.x, eye.y, eye.z, 1);
-  camera->UpdateView();
-}
-
-void DrawSky(DeviceStateCache* cache, GeomObject* sky, Camera* camera) {
-  cache->PushStates();
-  cache->SetRenderState(D3DRS_ZENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  D3DXMATRIX projection = camera->GetProjectionMatrix();
-  projection._33 = 0;
-  projection._43 = 0.99999899f;
-  cache->SetTransform(D3DTS_PROJECTION, projection);
-  for (unsigned i = 0; i < sky->GetParts().size(); ++i) sky->RenderMesh(cache->m_pDevice, i);
-  cache->SetTransform(D3DTS_PROJECTION, camera->GetProjectionMatrix());
-  cache->PopStates();
-}
-
 int Run(const Options& o) {
   g_TimerMode = 1;  // the fixed-step clock: the moments are exact
   GetGlobalTimer()->SetTime(0);
@@ -138,7 +113,7 @@ int Run(const Options& o) {
     camera.SetAspect(float(o.width) / float(o.height));
     camera.SetNearPlane(20);
     camera.SetFarPlane(500000);
-    PlaceCamera(&camera, o.eye, o.at);
+    SceneView::PlaceCamera(&camera, o.eye, o.at);
 
     // The set-ups in the show's order, at the show's qualities.
     std::unique_ptr<LeavesManager> leaves;
@@ -178,7 +153,7 @@ int Run(const Options& o) {
       cache->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(110, 110, 110));
       device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(120, 170, 230), 1.0f, 0);
       device->BeginScene();
-      if (sky) DrawSky(cache, sky, &camera);
+      if (sky) SceneView::DrawSky(cache, sky, &camera);
       objects.Render();
       grass.Render(&camera);
       if (leaves) {
