@@ -4,6 +4,7 @@ renders there, pauses while a screensaver runs, stops when the user sets another
 tray commands, comes back when the desktop is made anew, and gives the desktop back at exit and after a
 crash. One Wine environment of its own (a Windows 10 prefix) for the whole sequence."""
 import os
+import signal
 import time
 import unittest
 
@@ -194,7 +195,12 @@ class Wallpaper(unittest.TestCase):
         self.wait_for_log('Sound initialization completed')
         redraws = self.desktop_messages()
         self.post(WM_COMMAND, 1001)
-        self.assertEqual(wallpaper.wait(60), 0)
+        code = wallpaper.wait(60)
+        self.assertIn('FinalCleanup\n', self.log(), 'the wallpaper did not shut down in order')
+        # On a loaded machine the Unix side of a Wine process was seen to fault in its teardown after
+        # the program had ended (a signal, where a fault of the program itself ends through its crash
+        # filter with an exception code).
+        self.assertIn(code, (0, -signal.SIGSEGV), 'the wallpaper ended with %s' % code)
         self.assertGreater(self.desktop_messages(), redraws, 'the desktop was not asked to draw its wallpaper')
         self.assertEqual(self.desktop_state(), before)
         self.assertIsNone(h.reg_query(RUN_KEY, 'KelvatryAnimatedWallpaper'))
