@@ -29,6 +29,7 @@ class CPlankton;
 class CRotationModifier;
 class LeavesManager;
 class SunRayController;
+class CCausticProjector;
 class GeomObject;
 class Object;
 
@@ -212,6 +213,7 @@ class CQuorvaneApp : public CScreensaverApp {
   std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
   std::shared_ptr<SunRayController> m_pSunRays;
+  std::shared_ptr<CCausticProjector> m_pCaustics;
   // grass:
   std::shared_ptr<CGrassSetup> m_pGrass;
   // palm leaves (they hold scene objects: released with the scene):

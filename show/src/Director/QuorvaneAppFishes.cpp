@@ -5,6 +5,7 @@
 #include "Particles/Plankton.h"
 #include "SeaLife/BendMeshAnimation.h"
 #include "SeaLife/BoidsSetup.h"
+#include "SeaLife/CausticProjector.h"
 #include "SeaLife/FishSetup.h"
 #include "SeaLife/SunRays.h"
 
@@ -39,5 +40,7 @@ void CQuorvaneApp::ReleaseFishes() {
   if (m_pPlankton) m_pPlankton->Release();
   m_pPlankton.reset();
   m_pSunRays.reset();
+  if (m_pCaustics) m_pCaustics->Release();
+  m_pCaustics.reset();
   BendMeshAnimation::ReleaseShaders();
 }

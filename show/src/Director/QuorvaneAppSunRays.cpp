@@ -1,9 +1,10 @@
-// CQuorvaneApp's sun rays and caustics: the rays' billboards switched, faded and drawn under water, and the
-// caustic frames' sample object kept out of sight (the fish bodies borrow its frames).
+// CQuorvaneApp's sun rays and caustics: the rays' billboards switched, faded and drawn under water, and
+// the caustic light projected onto what lies under water.
 #include "Director/QuorvaneApp.h"
 #include "Engine/Camera.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Scene.h"
+#include "SeaLife/CausticProjector.h"
 #include "SeaLife/SunRays.h"
 
 void CQuorvaneApp::InitSunRays() {
@@ -13,10 +14,14 @@ void CQuorvaneApp::InitSunRays() {
 
 void CQuorvaneApp::InitCaustic() {
   if (!m_pMainScene) return;
-  if (GeomObject* sample = m_pMainScene->GetGeomObject("Caustic_sample01")) sample->SetVisible(false, true);
+  // The receivers are the under-water list the spine has built by now (the sea floor, corals, rocks).
+  m_pCaustics = std::make_shared<CCausticProjector>();
+  m_pCaustics->Init(m_pMainScene, m_Tuning, m_UnderwaterObjects);
 }
 
-void CQuorvaneApp::UpdateCausticProjection() {}
+void CQuorvaneApp::UpdateCausticProjection() {
+  if (m_pCaustics) m_pCaustics->Render(m_pd3dDevice);
+}
 
 void CQuorvaneApp::UpdateSunRaysProjection() {
   if (!m_pSunRays || !m_pMainScene) return;
@@ -24,4 +29,6 @@ void CQuorvaneApp::UpdateSunRaysProjection() {
   m_pSunRays->Render();
 }
 
-void CQuorvaneApp::SetCausticFogDensity(float) {}
+void CQuorvaneApp::SetCausticFogDensity(float density) {
+  if (m_pCaustics) m_pCaustics->SetFogDensity(density);
+}
