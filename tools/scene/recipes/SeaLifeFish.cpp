@@ -154,8 +154,10 @@ void BuildFishScene(SceneBuilder& scene) {
       MeshBuilder::Box({kAquaMinX, kAquaMinY, kAquaMinZ}, {kAquaMaxX, kAquaMaxY, kAquaMaxZ}).SetMaterial("Aquabox"));
 
   // The fishes' start points, spread through the aquarium.
-  const Vec3 starts[] = {{350, -300, -60},  {350, 250, -110}, {600, -100, -140}, {650, 320, -50},
-                         {850, -330, -90},  {900, 120, -130}, {1000, -50, -60},  {500, 60, -80}};
+  const Vec3 starts[] = {AquariumPoint(0.25f, 0.12f, -60),  AquariumPoint(0.25f, 0.79f, -110),
+                         AquariumPoint(0.53f, 0.41f, -140), AquariumPoint(0.59f, 0.87f, -50),
+                         AquariumPoint(0.81f, 0.08f, -90),  AquariumPoint(0.87f, 0.61f, -130),
+                         AquariumPoint(0.98f, 0.47f, -60),  AquariumPoint(0.42f, 0.54f, -80)};
   int number = 0;
   for (const Vec3& p : starts) {
     ++number;

@@ -1,19 +1,28 @@
 // Where the sea life lives in the island scene: the aquarium box the swimmers plan in, the start points
-// of the fish, the shark and the turtle, the sun-ray field, the birds' area and the caustic camera (scene
-// units are centimetres, z up, sea level at z = 0, the camera in the middle of the lagoon looking east).
+// of the fish, the shark and the turtle and the caustic camera (scene units are centimetres, z up, sea
+// level at z = 0; the camera's resting view looks east, along +x, from Island::kCameraPosition).
 #pragma once
 
 #include <cmath>
 
+#include "IslandLayout.h"
 #include "SceneAuthoring/Math.h"
 
 namespace SeaLifeLayout {
 
-// The aquarium ("Aquabox01"): in front of the camera, under the water, its cells of 3 units kept to a
-// few million.
-constexpr float kAquaMinX = 120, kAquaMaxX = 1020;
-constexpr float kAquaMinY = -450, kAquaMaxY = 450;
+// The aquarium ("Aquabox01"): the water in front of the camera, 8 to 18 m ahead: nearer, the frame's lower
+// edge (about 22 degrees below the horizon from 2.8 m up) passes over what swims there; further, the
+// fish are a few pixels and the water's fog hides them. From just under the surface to a little above
+// the lagoon's floor (about 2.3 m deep there), clear of the sand islet's slope on the right (y > -450).
+// Its cells of 3 units stay a few million.
+constexpr float kAquaMinX = Island::kCameraPosition.x + 800, kAquaMaxX = Island::kCameraPosition.x + 1800;
+constexpr float kAquaMinY = -250, kAquaMaxY = 450;
 constexpr float kAquaMinZ = -180, kAquaMaxZ = -12;
+
+// A point of the aquarium by its fractions along x and y (0 at the minimum, 1 at the maximum), at `z`.
+inline SceneAuthoring::Vec3 AquariumPoint(float fx, float fy, float z) {
+  return {kAquaMinX + fx * (kAquaMaxX - kAquaMinX), kAquaMinY + fy * (kAquaMaxY - kAquaMinY), z};
+}
 
 inline SceneAuthoring::Vec3 AquariumCentre() {
   return {(kAquaMinX + kAquaMaxX) / 2, (kAquaMinY + kAquaMaxY) / 2, (kAquaMinZ + kAquaMaxZ) / 2};
