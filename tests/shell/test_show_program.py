@@ -67,7 +67,7 @@ class Screensaver(InstalledShow):
     def test_a_key_ends_it_and_the_log_holds_start_and_shutdown_in_order(self):
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
         self.assert_in_order(self.log(), [
             '- %s 1.2 (' % TITLE,
@@ -76,8 +76,9 @@ class Screensaver(InstalledShow):
             '- Installation directory: C:\\Program Files\\Quorvane 3D Screensaver\n',
             '- Reading m_Settings\n',
             '- Setting graphics quality: ',
-            'Sound initialization...\n',
-            'Sound initialization completed\n',
+            # The scene starts the sound itself, in its set-up.
+            'Init sounds\n',
+            'Start-up: the first frame was presented ',
             'Deleting resources...\n',
             'Delete m_pMainScene\n',
             'Delete sounds\n',
@@ -100,7 +101,7 @@ class Screensaver(InstalledShow):
         self.addCleanup(h.reg_delete, PRODUCT_KEY, 'LookAround')
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         for step in range(20):
             h._x('xdotool', 'mousemove', str(200 + step), '200')
             if program.wait(0.5) is not None:
@@ -110,13 +111,13 @@ class Screensaver(InstalledShow):
     def test_a_second_start_takes_over_from_the_first(self):
         first = self.start()
         self.window(first)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         started = time.time()
         second = self.start(keep_log=True)
         self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, 15)
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         h.close_program_windows('quorshow.exe')
         self.assertEqual(second.wait(30), 0)
 
@@ -130,7 +131,7 @@ class Keys(InstalledShow):
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         time.sleep(1.0)
         # The scene is still empty: the screen is black until F1 puts the key list on it.
         before = self.bright_pixels((0, 0, 400, 200))
@@ -164,7 +165,7 @@ class Modes(InstalledShow):
     def test_a_wallpaper_start_does_not_ask_the_screensaver_to_quit(self):
         screensaver = self.start()
         self.window(screensaver)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         wallpaper = self.start('/w', keep_log=True)
         wallpaper_log = self.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
         deadline = time.time() + 30
@@ -199,7 +200,7 @@ class FrameRateChoice(InstalledShow):
         self.addCleanup(h.reg_delete, MAKER_KEY, 'EnableShowFPS')
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         time.sleep(1.0)
         h.press_key(window, 'f')
         time.sleep(0.5)
