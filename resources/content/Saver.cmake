@@ -23,3 +23,12 @@ function(qv_embed_language_table target id)
   target_link_libraries(${target} PRIVATE qv_language)
   add_dependencies(${target} qv_generated_resources)
 endfunction()
+
+# The preview picture of the control panel's miniature screen.
+set(QV_SAVER_PREVIEW "${QV_GENERATED_RESOURCES}/SaverPreview.jpg")
+add_custom_command(OUTPUT "${QV_SAVER_PREVIEW}"
+  COMMAND "${QV_PYTHON}" "${QV_TOOLS_DIR}/content/make_preview.py" "${QV_SAVER_PREVIEW}"
+  DEPENDS "${QV_TOOLS_DIR}/content/make_preview.py"
+  COMMENT "Painting the screensaver's preview picture")
+list(APPEND QV_SAVER_GENERATED_CONTENT "${QV_SAVER_PREVIEW}")
+set(QV_SAVER_PREVIEW "${QV_SAVER_PREVIEW}" PARENT_SCOPE)

@@ -1,6 +1,34 @@
 // Resource identifiers of quorsaver.scr, shared by its code and its resource script.
 #pragma once
 
-#define IDI_QUORVANE 1
-#define IDD_PLACEHOLDER 100
-#define IDC_PLACEHOLDER_TEXT 1001
+#define IDI_QUORVANE 100
+#define IDR_PREVIEW_PICTURE 150  // of the resource type "JPEGFILE"
+
+// The settings dialog.
+#define IDD_SETTINGS 2003
+#define IDC_MONITOR_COMBO 1002
+#define IDC_HIGH_QUALITY 1073
+#define IDC_ANTIALIASING 1066
+#define IDC_ANTIALIASING_LABEL 1065
+#define IDC_CAMERA_SPEED 1068
+#define IDC_CAMERA_SPEED_LABEL 1067
+#define IDC_LOOK_AROUND 1075
+#define IDC_FOLLOW_CURSOR 1076
+#define IDC_MUSIC 1032
+#define IDC_MUSIC_VOLUME 1044
+#define IDC_MUSIC_LABEL 1045
+#define IDC_SOUNDS 1022
+#define IDC_SOUNDS_VOLUME 1047
+#define IDC_SOUNDS_LABEL 1046
+#define IDC_PLAY_MY_MUSIC 1069
+#define IDC_EDIT_PLAYLIST 4
+#define IDC_AUTOSTART_WALLPAPER 1072
+#define IDC_EXIT_ON_MOUSE_MOVE 1023
+#define IDC_LANGUAGE_COMBO 1064
+#define IDC_WEBSITE_LINK 1063
+
+// The playlist dialog.
+#define IDD_PLAYLIST 162
+#define IDC_PLAYLIST_LIST 1053
+#define IDC_PLAYLIST_ADD 1054
+#define IDC_PLAYLIST_REMOVE 1055

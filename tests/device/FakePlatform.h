@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Platform.h"
@@ -65,8 +66,9 @@ class FakePlatform : public IPlatform {
     ++m_nSuspends;
     return m_bSuspendWorks;
   }
-  BOOL SystemPowerState() override {
+  BOOL SystemPowerState(BOOL suspend, BOOL force) override {
     ++m_nSystemPowerStates;
+    m_SystemPowerStateFlags.push_back({suspend, force});
     return TRUE;
   }
   bool GetPowerStatus(SYSTEM_POWER_STATUS* status) override {
@@ -98,4 +100,5 @@ class FakePlatform : public IPlatform {
   std::vector<LPARAM> m_MonitorPower;
   int m_nSuspends = 0;
   int m_nSystemPowerStates = 0;
+  std::vector<std::pair<BOOL, BOOL>> m_SystemPowerStateFlags;  // (suspend, force) of each call
 };

@@ -157,6 +157,27 @@ TEST_F(PowerTest, TheDisplayGoesOffAfterTheSchemeTimeoutLessTheIdleTime) {
   EXPECT_NE(LogSince(logStart_).find("PM: monitor power on\n"), std::string::npos);
 }
 
+TEST_F(PowerTest, TheSetUpLogsThePolicysIdleActionsAndTimeouts) {
+  CD3DApplication app;
+  platform_.m_bHasTimeouts = true;
+  platform_.m_Timeouts = {600, 300, 1800, 900};
+  platform_.m_Timeouts.idleAcAction = 2, platform_.m_Timeouts.idleDcAction = 3;
+  platform_.m_Timeouts.idleAcFlags = 0x10, platform_.m_Timeouts.idleDcFlags = 0x20;
+  platform_.m_Timeouts.idleAcEventCode = 7, platform_.m_Timeouts.idleDcEventCode = 8;
+  app.SetUpPowerManagement();
+  const std::string log = LogSince(logStart_);
+  const char* const lines[] = {"PM: IdleAc.Action: 2\n", "PM: IdleDc.Action: 3\n",    "PM: IdleAc.Flags: 16\n",
+                               "PM: IdleDc.Flags: 32\n", "PM: IdleAc.EventCode: 7\n", "PM: IdleDc.EventCode: 8\n",
+                               "PM: IdleTimeoutAc: 1800\n", "PM: IdleTimeoutDc: 900\n", "PM: VideoTimeoutAc: 600\n",
+                               "PM: VideoTimeoutDc: 300\n", "PM: ACLineStatus: 1\n"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << log;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 TEST_F(PowerTest, BatteryTakesTheDcTimeoutsAndTheSettingKeepsTheMonitorOn) {
   const struct {
     bool battery;
@@ -230,6 +251,8 @@ TEST_F(PowerTest, TheSleepCountdownClosesAndAsksForSleepOnceThroughTheSeam) {
   EXPECT_FALSE(app.m_bActive);
   EXPECT_EQ(platform_.m_nSuspends, 1);
   EXPECT_EQ(platform_.m_nSystemPowerStates, 1);
+  // The older call is asked neither to suspend nor to force.
+  EXPECT_EQ(platform_.m_SystemPowerStateFlags, (std::vector<std::pair<BOOL, BOOL>>{{FALSE, FALSE}}));
   EXPECT_EQ(app.m_nSleepTimeout, 0);
   const std::string log = LogSince(logStart_);
   EXPECT_NE(log.find("PM: executing SetSuspendState\n"), std::string::npos);

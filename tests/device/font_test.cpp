@@ -159,6 +159,31 @@ TEST_F(FontTest, AFailedAtlasStillFillsTheGlyphTable) {
   EXPECT_TRUE(font.m_Glyphs['A'].present);
 }
 
+TEST_F(FontTest, ASecondLoadKeepsNothingOfTheFirst) {
+  Font font;
+  const std::string first = SampleFont();
+  ASSERT_TRUE(font.LoadFromMemory(first.data(), first.size()));
+  // Another face with other glyphs and one kerning pair: the first face's glyphs and pairs are gone.
+  const std::string second =
+      FntFile('0', 16, 32, 32, {{'C', 0, 0, 0, 0, 6, 16, 6}, {'V', 0, 0, 8, 0, 5, 16, 5}}, {{'C', 'V', 4}}, Tga(32, 32, 0xFFFFFFFF));
+  ASSERT_TRUE(font.LoadFromMemory(second.data(), second.size()));
+  EXPECT_EQ(font.m_nLineHeight, 16);
+  EXPECT_TRUE(font.m_Glyphs['C'].present);
+  EXPECT_FALSE(font.m_Glyphs['A'].present);
+  EXPECT_FALSE(font.m_Glyphs['B'].present);
+  EXPECT_TRUE(font.m_Glyphs['A'].kerning.empty());
+  EXPECT_TRUE(font.m_Glyphs['V'].kerning.empty());
+  EXPECT_FLOAT_EQ(font.m_Glyphs['V'].advance, 5.0f);
+  EXPECT_EQ(font.m_Glyphs['C'].kerning.at('V'), 4);
+
+  // A third load whose atlas fails: its glyphs, and no atlas (not the second face's).
+  const std::string broken = FntFile('0', 20, 64, 32, {{'A', 0, 0, 0, 0, 10, 20, 10}}, {}, "not an image");
+  EXPECT_FALSE(font.LoadFromMemory(broken.data(), broken.size()));
+  EXPECT_TRUE(font.m_Glyphs['A'].present);
+  EXPECT_FALSE(font.m_Glyphs['C'].present);
+  EXPECT_EQ(font.m_pTexture, nullptr);
+}
+
 class TextLayoutTest : public FontTest {
  protected:
   void SetUp() override {

@@ -2,6 +2,10 @@
 // is visible, device loss answers and frame counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "DeviceDoubles.h"
 #include "Engine/D3DApplication.h"
 #include "Engine/DXUtil.h"
@@ -130,8 +134,84 @@ TEST_F(RenderLoopTest, CleanupPutsTheUsersGammaRampBackWhole) {
   DXUtil::ForgetSavedGamma();
 }
 
+// Keeps the hot spot and the pixels of the cursor image it is given, then hands the call on.
+class CursorDevice : public ProxyDevice {
+ public:
+  using ProxyDevice::ProxyDevice;
+  STDMETHOD(SetCursorProperties)(UINT x, UINT y, IDirect3DSurface9* surface) override {
+    m_nHotX = x, m_nHotY = y;
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT locked;
+    m_Pixels.clear();
+    if (surface && SUCCEEDED(surface->GetDesc(&desc)) && SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      m_nWidth = int(desc.Width);
+      for (UINT row = 0; row < desc.Height; ++row)
+        for (UINT column = 0; column < desc.Width; ++column)
+          m_Pixels.push_back(static_cast<const DWORD*>(locked.pBits)[row * locked.Pitch / 4 + column]);
+      surface->UnlockRect();
+    }
+    return ProxyDevice::SetCursorProperties(x, y, surface);
+  }
+  DWORD Pixel(int x, int y) const { return m_Pixels[size_t(y) * m_nWidth + x]; }
+  UINT m_nHotX = 0, m_nHotY = 0;
+  int m_nWidth = 0;
+  std::vector<DWORD> m_Pixels;
+};
+
 TEST_F(RenderLoopTest, TheDeviceCursorIsMadeFromAWindowsCursor) {
-  EXPECT_EQ(app_->SetDeviceCursor(device_, LoadCursorA(nullptr, IDC_ARROW)), D3D_OK);
+  // 32 x 32: the AND mask lets the left half through (transparent); the XOR mask is white in the upper
+  // rows and in a colour cursor's image each quarter has its own colour.
+  std::vector<BYTE> andMask(32 * 4), xorMask(32 * 4, 0);
+  for (int row = 0; row < 32; ++row) {
+    andMask[row * 4] = andMask[row * 4 + 1] = 0xFF;
+    andMask[row * 4 + 2] = andMask[row * 4 + 3] = 0x00;
+    if (row < 8) std::fill(xorMask.begin() + row * 4, xorMask.begin() + row * 4 + 4, BYTE(0xFF));
+  }
+  HCURSOR mono = CreateCursor(GetModuleHandleA(nullptr), 3, 5, 32, 32, andMask.data(), xorMask.data());
+  ASSERT_NE(mono, nullptr);
+
+  std::vector<DWORD> image(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) image[y * 32 + x] = y < 16 ? (x < 24 ? 0x00FF0000 : 0x0000FF00) : 0x000000FF;
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 32, -32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(colour, nullptr);
+  memcpy(bits, image.data(), image.size() * 4);
+  HBITMAP mask = CreateBitmap(32, 32, 1, 1, andMask.data());
+  ICONINFO info = {FALSE, 7, 9, mask, colour};
+  HCURSOR coloured = CreateIconIndirect(&info);
+  ASSERT_NE(coloured, nullptr);
+
+  const struct {
+    const char* what;
+    HCURSOR cursor;
+    UINT hotX, hotY;
+    DWORD (*expected)(int x, int y);
+  } cases[] = {
+      {"monochrome", mono, 3, 5, [](int x, int y) -> DWORD { return x < 16 ? 0 : y < 8 ? 0xFFFFFFFF : 0xFF000000; }},
+      {"colour", coloured, 7, 9,
+       [](int x, int y) -> DWORD { return x < 16 ? 0 : y < 16 ? (x < 24 ? 0xFFFF0000 : 0xFF00FF00) : 0xFF0000FF; }},
+  };
+  for (const auto& c : cases) {
+    CursorDevice device(device_);
+    ASSERT_EQ(app_->SetDeviceCursor(&device, c.cursor), D3D_OK) << c.what;
+    EXPECT_EQ(device.m_nHotX, c.hotX) << c.what;
+    EXPECT_EQ(device.m_nHotY, c.hotY) << c.what;
+    ASSERT_EQ(device.m_Pixels.size(), 32u * 32u) << c.what;
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        if (device.Pixel(x, y) != c.expected(x, y) && wrong++ < 4)
+          ADD_FAILURE() << c.what << " pixel (" << x << ", " << y << ") is " << std::hex << device.Pixel(x, y)
+                        << ", not " << c.expected(x, y);
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+  DestroyCursor(mono);
+  DestroyIcon(coloured);
+  DeleteObject(mask);
+  DeleteObject(colour);
   EXPECT_EQ(app_->SetDeviceCursor(device_, nullptr), E_FAIL);
 }
 

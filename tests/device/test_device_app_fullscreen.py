@@ -1,5 +1,5 @@
-"""The device test application in full screen: it takes the display mode's size (or, when it falls back,
-the window's) and draws the same picture as in a window. It runs alone, since another program's window
+"""The device test application in full screen: it gets a full-screen device, takes the display mode's
+size and draws the same picture as in a window. It runs alone, since another program's window
 taking the focus would put a full-screen device out of action."""
 import os
 import re
@@ -16,14 +16,16 @@ class FullScreen(unittest.TestCase):
         self.assertEqual(code, 0)
         log = read_log(work)
         self.assertIn('Using device: HAL', log)
+        # The device must be the full-screen one: a fallback to a window or to the 640x480 mode is a
+        # failure of this run, not another way to pass.
+        self.assertNotIn('Failed to create device', log)
+        self.assertNotIn('Trying to create device', log)
         shot = h.load_image(os.path.join(work, 'DeviceTest01.jpg'))
-        # Full screen takes the display mode's size (or, when it falls back, the window's).
+        # Full screen takes the display mode's size.
         mode = re.search(r'Monitor 0 found\. l: (-?\d+) r: (-?\d+) t: (-?\d+) b: (-?\d+)', log)
+        self.assertIsNotNone(mode, 'the monitor line is missing')
         full = (int(mode.group(2)) - int(mode.group(1)), int(mode.group(4)) - int(mode.group(3)))
-        if 'Trying to create device in windowed mode' in log:
-            self.assertEqual(shot.size, (320, 240))
-        else:
-            self.assertEqual(shot.size, full)
+        self.assertEqual(shot.size, full)
         self.assertTrue(near(shot.getpixel((35, 135)), (255, 0, 0)))
         self.assertTrue(near(shot.getpixel((250, 60)), (0, 255, 0)))
 

@@ -4,13 +4,16 @@ what they leave behind (exit code, log, registry, windows on the X display, capt
 The environment variables come from the ctest definition (cmake/QvTesting.cmake):
 QV_WINE_RUN (the wrapper), QV_BUILD_DIR, QV_SOURCE_DIR, QV_TEST_WORKDIR and QV_EXE_<target>.
 """
+import http.server
 import os
 import shutil
 import signal
 import struct
 import subprocess
 import sys
+import threading
 import time
+import urllib.parse
 import wave
 
 WINE_RUN = os.environ.get('QV_WINE_RUN', '')
@@ -403,3 +406,41 @@ class PrivateEnvironment:
                               '--saver', exe('quorsaver'), '--language', language],
                              check=True, capture_output=True, text=True).stdout
         return out.strip().splitlines()[-1]
+
+
+# --- a loopback HTTP peer (analytics hits) ----------------------------------------------------------
+
+class CollectionPeer:
+    """An HTTP server on 127.0.0.1 that records every request's path and query."""
+
+    def __init__(self):
+        hits = self.hits = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                length = int(self.headers.get('Content-Length') or 0)
+                self.rfile.read(length)
+                parsed = urllib.parse.urlparse(self.path)
+                hits.append((parsed.path, dict(urllib.parse.parse_qsl(parsed.query)),
+                             self.headers.get('User-Agent', '')))
+                self.send_response(204)
+                self.end_headers()
+
+            do_GET = do_POST
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+    def wait_for(self, count, timeout=30.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline and len(self.hits) < count:
+            time.sleep(0.2)
+        return list(self.hits)

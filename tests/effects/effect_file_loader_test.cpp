@@ -176,6 +176,23 @@ TEST_F(LoaderTest, TextThatIsNotWellFormedIsReportedAndNotRead) {
   EXPECT_EQ(effect.GetName(), "N");
 }
 
+TEST_F(LoaderTest, TextWithoutAnEffectIsReported) {
+  // A file cut inside its XML declaration parses without an error, and without any element; the XML
+  // reader itself refuses some of the others.
+  for (const char* text : {"", "<?xml version=\"1.0\" encoding=\"ut", "<?xml version=\"1.0\"?>\n", "<Other><Name>N</Name></Other>",
+                           "<!-- nothing but a comment -->"}) {
+    effect = Effect();
+    Messages m = Load(text);
+    ASSERT_EQ(m.size(), 1u) << text;
+    EXPECT_TRUE(m[0] == "Error: the effect text holds no Effect element" ||
+                m[0].rfind("Error: the effect text is not well-formed XML: ", 0) == 0)
+        << text << ": " << m[0];
+    EXPECT_EQ(effect.GetName(), "") << text;
+  }
+  EXPECT_EQ(Load("<?xml version=\"1.0\" encoding=\"ut"), Messages{"Error: the effect text holds no Effect element"});
+  EXPECT_EQ(Load("<Other><Name>N</Name></Other>"), Messages{"Error: the effect text holds no Effect element"});
+}
+
 TEST_F(LoaderTest, ConstantRegistersAndTypes) {
   EXPECT_EQ(LoadPass("<VertexShaderConstant Type=\"Matrix\" Value=\"Variable:WorldViewProjectionMatrix\"/>"
                      "<VertexShaderConstant Type=\"matrix\" Value=\"Variable:WorldMatrix\"/>"

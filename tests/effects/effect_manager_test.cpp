@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,18 @@ TEST_F(EffectManagerTest, ObserversRegisterThemselves) {
   }
   manager->NotifyObservers(std::weak_ptr<Effect>());  // the destroyed observers left the list
   EXPECT_NE(manager->GetEffect("Caustic"), nullptr);
+  EffectManager::DestroyInstance();
+}
+
+TEST_F(EffectManagerTest, AnObserverThatOutlivesTheManagerMakesNoNewOne) {
+  EffectManager::DestroyInstance();
+  EffectManager::GetInstance(&storage);
+  auto observer = std::make_unique<CountingObserver>();
+  EffectManager::DestroyInstance();  // at shutdown, while a material or scene still lives
+  observer.reset();
+  EXPECT_EQ(EffectManager::GetExistingInstance(), nullptr);
+  // The next manager is made with the storage its first user gives.
+  EXPECT_NE(EffectManager::GetInstance(&storage)->GetEffect("Caustic"), nullptr);
   EffectManager::DestroyInstance();
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectFileLoader.h"
 #include "Engine/EffectManager.h"
+#include "Engine/Log.h"
 #include "Engine/Storage.h"
 #include "test_storage.h"
 
@@ -22,10 +23,14 @@ class EffectRobustnessTest : public ::testing::Test {
   EffectFakeDevice device;
 };
 
-// Loads one text as the manager does and, for a meta effect, generates it with default values.
-void LoadAndGenerate(const std::string& text, LuaMetaState* lua) {
+// Loads one text as the manager does and, for a meta effect, generates it with default values. True when
+// the text gave an effect with a technique or left a message: the loader's, or a log line of the Lua
+// run or of the generated text's load.
+bool LoadAndGenerate(const std::string& text, LuaMetaState* lua) {
+  const size_t logged = g_Log.GetText().size();
   Effect effect;
   effect.m_MetaText.m_pLuaState = lua;
+  bool told = false;
   if (effect.ParseMetaEffect(text.data(), text.size())) {
     LuaVariableMap none;
     effect.m_MetaText.Update(&none);
@@ -33,12 +38,15 @@ void LoadAndGenerate(const std::string& text, LuaMetaState* lua) {
   } else {
     EffectFileLoader loader;
     loader.Load(text.data(), text.size(), &effect);
+    told = !loader.GetMessages().empty();
   }
   for (Technique& t : effect.m_Techniques)
     for (const EffectPass& p : t.m_Passes) p.Apply();
+  told = told || g_Log.GetText().size() > logged;
+  return !effect.m_Techniques.empty() || told;
 }
 
-TEST_F(EffectRobustnessTest, DamagedEffectFilesLoadWithoutCrashing) {
+TEST_F(EffectRobustnessTest, DamagedEffectFilesEitherLoadOrLeaveAMessage) {
   Storage::CResourceStorage resources;
   std::vector<std::string> names;
   ASSERT_TRUE(resources.FindFiles(".*\\.xml", &names));
@@ -50,14 +58,16 @@ TEST_F(EffectRobustnessTest, DamagedEffectFilesLoadWithoutCrashing) {
     const size_t step = text.size() / 97 + 1;
     const char replacements[] = {'<', '>', '"', '\0', 'x', '/', '&', '\n'};
     for (size_t at = 0, k = 0; at < text.size(); at += step, ++k) {
-      LoadAndGenerate(text.substr(0, at), manager.GetLuaState());
+      EXPECT_TRUE(LoadAndGenerate(text.substr(0, at), manager.GetLuaState()))
+          << name << " cut after " << at << " bytes gave no effect and no message";
       std::string changed = text;
       changed[at] = replacements[k % sizeof replacements];
-      LoadAndGenerate(changed, manager.GetLuaState());
+      EXPECT_TRUE(LoadAndGenerate(changed, manager.GetLuaState()))
+          << name << " with byte " << at << " changed to " << int(changed[at]) << " gave no effect and no message";
       loads += 2;
     }
   }
-  EXPECT_GT(loads, 500u);
+  EXPECT_GT(loads, 500u);  // the program's effect files are all there
 }
 
 }  // namespace

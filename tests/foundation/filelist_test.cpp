@@ -78,6 +78,9 @@ TEST(FileList, LoadsListFilesRelativeToTheirFolder) {
   WriteFile("lists\\lf.m3u", "#EXTM3U\none.ogg\ntwo.ogg\n");
   WriteFile("lists\\long.m3u", "one.ogg\n" + std::string(2100, 'z') + "\ntwo.ogg\n");
   WriteFile("lists\\none.m3u", "#only a comment\nmissing.ogg\n");
+  WriteFile("lists\\bom.m3u", "\xEF\xBB\xBFone.ogg\r\ntwo.ogg");
+  WriteFile("lists\\caf\xE9.ogg", "3");
+  WriteFile("lists\\utf8.m3u", "\xEF\xBB\xBF" "caf\xC3\xA9.ogg\n\xE4\xB8\xAD.ogg\ntwo.ogg\n");
 
   struct Case {
     const char* path;
@@ -86,7 +89,9 @@ TEST(FileList, LoadsListFilesRelativeToTheirFolder) {
   } cases[] = {
       {"crlf.m3u", true, {lists + "one.ogg", lists + "two.ogg"}},
       {"lf.m3u", true, {lists + "one.ogg", lists + "two.ogg"}},
-      {"long.m3u", true, {lists + "one.ogg"}},
+      {"long.m3u", true, {lists + "one.ogg", lists + "two.ogg"}},  // a long line does not end the list
+      {"bom.m3u", true, {lists + "one.ogg", lists + "two.ogg"}},   // the mark is not part of the first name
+      {"utf8.m3u", true, {lists + "caf\xE9.ogg", lists + "two.ogg"}},  // U+4E2D has no ANSI form: left out
       {"none.m3u", false, {}},
       {"absent.m3u", false, {}},
   };

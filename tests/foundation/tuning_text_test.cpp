@@ -52,7 +52,7 @@ TEST(TuningText, ParameterLinesGiveLeavesWithTheirDescription) {
       {"#Tuning.Colors.ActiveAdd.r 0.7900000215 0.0099999998 <0.0000000000, 1.0000000000> (-3)",
        "Tuning.Colors.ActiveAdd.r", {0.79f}, -2, -3, 0, true, false, true, true, 0, 1, 0},
       {"Fog.Controller.Points.45 2", "Fog.Controller.Points.45", {2}, 0, -5, 0, false, false, false, false, 0, 0, 0},
-      {"A . B  [] 1;2 ; 3", "A.B", {1, 2, 3}, 0, -5, 0, false, true, false, false, 0, 0, 0},
+      {"A.B  [] 1;2 ; 3", "A.B", {1, 2, 3}, 0, -5, 0, false, true, false, false, 0, 0, 0},
       {"Steps.Tenth 0.5 0.1000000015", "Steps.Tenth", {0.5f}, -1, -5, 0, false, false, false, false, 0, 0, 0},
       {"Steps.Ten 1e-3 10", "Steps.Ten", {0.001f}, 1, -5, 0, false, false, false, false, 0, 0, 0},
       {"Steps.Three 2. 3", "Steps.Three", {2}, 0, -5, 0, false, false, false, false, 0, 0, 0},
@@ -190,6 +190,57 @@ TEST(TuningText, LinesAreWrittenBackInTheirOwnForm) {
   EXPECT_EQ(text, "Odd-Name.X 0.0000000000\n");
   TuningControl again;
   EXPECT_FALSE(again.LoadFromText(text));
+}
+
+TEST(TuningText, ALineWithARangeTypeOrLabelNeverClosedIsRefusedWhole) {
+  for (const char* line : {"X 1 <0, 1", "X 1 <2,", "X 1 (bool", "X 1 (-3", "X 1 (nonsense", "X 1 {A = 1", "X 1 {A",
+                           "X 1 (int) {A = 1} {B = 2", "X 1 <0, 2> (2"}) {
+    TuningControl tree;
+    ASSERT_TRUE(tree.LoadFromText("X 5 <0, 10> (int) {Five = 5}"));
+    tree.GetValuePtr("X");
+    const std::string before = tree.SaveToString();
+    size_t mark = g_Log.GetText().size();
+    EXPECT_FALSE(tree.LoadFromText(line)) << line;
+    EXPECT_EQ(tree.SaveToString(), before) << line << ": the tree changed";
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("ERROR: tuning text line 1 is no parameter, state, cursor or comment line; skipped: \"" +
+                       std::string(line) + "\"\n"),
+              std::string::npos)
+        << line << "\n" << log;
+    EXPECT_EQ(log.find("неизвестный тип"), std::string::npos) << line << "\n" << log;
+  }
+}
+
+TEST(TuningText, APartThatDoesNotParseLeavesNothingInTheLeaf) {
+  struct Case {
+    const char* line;
+    const char* written;  // the leaf's line once its value was asked for
+    unsigned column;      // where the text after the line begins
+  } cases[] = {
+      {"X 1 <0, x>", "X 1.0000000000\n", 4},
+      {"X 1 (bool x)", "X 1.0000000000\n", 4},
+      {"X 1 (int) {A = 1} {B = x}", "X 1.0000000000 (int) {A = 1.000000}\n", 18},
+      {"X 1 <0, 2> (2 3)", "X 1.0000000000 <0.0000000000, 2.0000000000>\n", 11},
+  };
+  for (const Case& c : cases) {
+    size_t mark = g_Log.GetText().size();
+    EXPECT_EQ(Resaved(c.line, true), c.written) << c.line;
+    const std::string log = LogSince(mark);
+    EXPECT_NE(log.find("Get : Error: Expected command or object tag [Line: 1; Column: " + std::to_string(c.column) + "]\n"),
+              std::string::npos)
+        << c.line << "\n" << log;
+    EXPECT_EQ(log.find("неизвестный тип"), std::string::npos) << c.line << "\n" << log;
+  }
+}
+
+TEST(TuningText, ABlankEndsThePath) {
+  EXPECT_EQ(Resaved("Num.Half .5", true), "Num.Half 0.5000000000\n");
+  EXPECT_EQ(Resaved("Num.Half .5 .1", true), "Num.Half 0.5000000000 0.1000000015\n");
+  EXPECT_EQ(Resaved("Num.Points.45 .25", true), "Num.Points.45 0.2500000000\n");
+  TuningControl tree;
+  EXPECT_FALSE(tree.GetLoader().ParseLine("Num .Half 1"));
+  EXPECT_FALSE(tree.GetLoader().ParseLine("Num. Half 1"));
+  EXPECT_FALSE(tree.Exists("Num"));
 }
 
 TEST(TuningText, TheWholeTreeIsWrittenDepthFirstWithStateAndCursor) {

@@ -1,11 +1,13 @@
 // The tuning tree: names, leaf values and their rules, handler tables, notifications, redirects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Engine/Log.h"
 #include "Engine/TuningControl.h"
+#include "Engine/VectorSetters.h"
 
 namespace {
 
@@ -185,6 +187,28 @@ TEST(TuningTree, HandlersAreCalledAtOnceAndOnEveryNotification) {
   EXPECT_EQ(twice, 2);
   EXPECT_EQ(three, 3);
   EXPECT_EQ(four, 4);
+}
+
+TEST(TuningTree, VectorSettersFillTheirVectorAsChangeHandlers) {
+  using namespace std::placeholders;
+  float pair[2] = {-1, -1}, quad[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(SetVector2(pair, 3, 4), pair);
+  EXPECT_EQ(SetVector4(quad, 5, 6, 7, 8), quad);
+  EXPECT_EQ(std::vector<float>(quad, quad + 4), (std::vector<float>{5, 6, 7, 8}));
+
+  TuningControl tree;
+  *tree.GetValuePtrWithDefault("Wind.x", 0.5f) = 0.5f;
+  *tree.GetValuePtrWithDefault("Sun.b", 0.25f) = 0.25f;
+  tree.AddChangeHandler("Wind.x", "Wind.y", std::bind(SetVector2, pair, _1, _2));
+  tree.AddChangeHandler("Sun.r", "Sun.g", "Sun.b", "Sun.a", std::bind(SetVector4, quad, _1, _2, _3, _4));
+  EXPECT_EQ(std::vector<float>(pair, pair + 2), (std::vector<float>{0.5f, 0}));  // at once, with the values
+  EXPECT_EQ(std::vector<float>(quad, quad + 4), (std::vector<float>{0, 0, 0.25f, 0}));
+  *tree.GetValuePtr("Wind.y") = 2;  // as the editor changes a value, then tells its handlers
+  tree.NotifyChange("Wind.y", 2);
+  *tree.GetValuePtr("Sun.a") = 1;
+  tree.NotifyChange("Sun.a", 1);
+  EXPECT_EQ(std::vector<float>(pair, pair + 2), (std::vector<float>{0.5f, 2}));
+  EXPECT_EQ(std::vector<float>(quad, quad + 4), (std::vector<float>{0, 0, 0.25f, 1}));
 }
 
 TEST(TuningTree, AHandlerMayRegisterMoreHandlersWhileItRuns) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Engine/Storage.h"
 #include "SceneAuthoring/Images.h"
 #include "SceneAuthoring/SceneBuilder.h"
+#include "Scene.pb.h"
 #include "TestDevice.h"
 
 #ifdef GetObject
@@ -229,18 +231,93 @@ TEST_F(SceneTest, BadRecordsAreLeftOutAndTheRestLoads) {
 }
 
 TEST_F(SceneTest, ATruncatedFileLoadsWhatWasRead) {
+  // The file ends in the middle of one of four rocks: the rocks before are whole, the cut one is either
+  // whole as far as its mesh goes or has its mesh refused with a line naming it, and none come after.
   SceneBuilder b;
   b.AddMaterial("Early");
-  for (int i = 0; i < 4; ++i) b.AddGeomObject("Rock" + std::to_string(i)).AddMesh(MeshBuilder::Box({0, 0, 0}, {1, 1, 1}));
+  for (int i = 0; i < 4; ++i)
+    b.AddGeomObject("Rock" + std::to_string(i))
+        .SetMatrix(Matrix4::Translation(float(i), 0, 0))
+        .AddMesh(MeshBuilder::Box({0, 0, 0}, {1, 1, 1}));
   const std::string bytes = b.Serialize();
-  ASSERT_TRUE(WriteBytesToFile("Cut.SSS", bytes.substr(0, bytes.size() * 3 / 4)));
+  const size_t cut = bytes.size() * 3 / 4;
+  // The rocks whose records end before the cut.
+  ScenePack::Scene full;
+  ASSERT_TRUE(full.ParseFromString(bytes));
+  int whole = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string record = full.geomobject(i).SerializeAsString();
+    const size_t at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos);
+    if (at + record.size() <= cut) whole = i + 1;
+  }
+  ASSERT_LT(whole, 4);
+  ASSERT_TRUE(WriteBytesToFile("Cut.SSS", bytes.substr(0, cut)));
   LogMark mark;
   scene_->LoadSceneFile("Cut.SSS", nullptr);
-  EXPECT_NE(mark.Text().find("FAILED to parse scene file: Cut.SSS\n"), std::string::npos);
+  const std::string log = mark.Text();
+  EXPECT_NE(log.find("FAILED to parse scene file: Cut.SSS\n"), std::string::npos);
   EXPECT_NE(scene_->FindMaterial("Early"), nullptr);
-  EXPECT_NE(scene_->GetObject("Rock0"), nullptr);
-  // The record cut in the middle is kept as far as it was read; its mesh, if any, must not draw garbage.
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "Rock" + std::to_string(i);
+    GeomObject* rock = scene_->GetGeomObject(name);
+    if (i < whole) {
+      ASSERT_NE(rock, nullptr) << name;
+      ASSERT_EQ(rock->GetPartCount(), 1u) << name;
+      EXPECT_EQ(rock->m_Parts[0]->GetTriangleCount(), 12u) << name;
+    } else if (i == whole && rock) {
+      for (const RefPtr<Mesh>& mesh : rock->m_Parts) {
+        const bool complete = mesh->GetVertexCount() == 24 && mesh->GetTriangleCount() == 12;
+        const bool refused = mesh->GetTriangleCount() == 0 && log.find("of object " + name + " skipped") != std::string::npos;
+        EXPECT_TRUE(complete || refused) << name << ": " << mesh->GetVertexCount() << " vertices, "
+                                         << mesh->GetTriangleCount() << " triangles\n" << log;
+      }
+    } else if (i > whole) {
+      EXPECT_EQ(rock, nullptr) << name;
+    }
+  }
+  // The loaded objects take their places when the tree is updated, and draw.
   scene_->GetRoot()->Update();
+  for (int i = 0; i < whole; ++i)
+    EXPECT_EQ(scene_->GetGeomObject("Rock" + std::to_string(i))->GetWorldMatrix()._41, float(i));
+  ASSERT_EQ(device_.Get()->BeginScene(), D3D_OK);
+  for (int i = 0; i <= whole && i < 4; ++i)
+    if (GeomObject* rock = scene_->GetGeomObject("Rock" + std::to_string(i))) rock->RenderMesh(device_.Get(), 0);
+  device_.Get()->EndScene();
+}
+
+TEST_F(SceneTest, AParentCycleIsRefusedAndItsObjectsHangUnderTheRoot) {
+  SceneBuilder b;
+  b.AddGeomObject("A").SetParent("B");
+  b.AddGeomObject("B").SetParent("A");
+  b.AddGeomObject("C").SetParent("A");
+  b.AddGeomObject("Self").SetParent("Self");
+  b.AddGeomObject("X").SetParent("Z");  // a longer ring: X under Z, Y under X, Z under Y
+  b.AddGeomObject("Y").SetParent("X");
+  b.AddGeomObject("Z").SetParent("Y");
+  Write(b, "Cycle.SSS");
+  LogMark mark;
+  scene_->LoadSceneFile("Cycle.SSS", nullptr);
+  const std::string log = mark.Text();
+  // Name order links A under B first; B under A would close the ring.
+  EXPECT_NE(log.find("ERROR: object \"B\" cannot hang under \"A\", which hangs under it; it hangs under the root\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ERROR: object \"Self\" cannot hang under \"Self\", which hangs under it; it hangs under the root\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ERROR: object \"Z\" cannot hang under \"Y\""), std::string::npos) << log;
+  // Every object is reached once from the root, and a walk from any of them ends.
+  std::map<std::string, int> reached;
+  scene_->GetRoot()->ForEachDescendant([&](Object* o) { ++reached[o->GetName()]; });
+  for (const char* name : {"A", "B", "C", "Self", "X", "Y", "Z"}) ASSERT_EQ(reached[name], 1) << name;
+  EXPECT_EQ(scene_->GetObject("A")->GetParent(), scene_->GetObject("B"));
+  EXPECT_EQ(scene_->GetObject("B")->GetParent(), scene_->GetRoot());
+  EXPECT_EQ(scene_->GetObject("C")->GetParent(), scene_->GetObject("A"));
+  EXPECT_EQ(scene_->GetObject("Self")->GetParent(), scene_->GetRoot());
+  int below = 0;
+  scene_->GetObject("B")->ForEachDescendant([&](Object*) { ++below; });
+  EXPECT_EQ(below, 2);
 }
 
 TEST_F(SceneTest, StaticObjectPass) {

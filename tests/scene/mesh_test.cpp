@@ -84,6 +84,99 @@ TEST(MeshLoading, SkinnedRecordsSplitTheirBoneStreamAndStayInOrder) {
   EXPECT_EQ(t, 100);
 }
 
+TEST(MeshLoading, EveryWeightedFormatGivesItsBlendValuesToTheBoneStream) {
+  // One triangle; each vertex: position, the format's blend values, then a normal (0, 0, 1) and the
+  // texture coordinates (0.25, 0.75), or for the pre-transformed one a colour and the coordinates.
+  struct Case {
+    const char* what;
+    uint32_t fvf;
+    std::vector<float> weights;  // the float blend values as stored
+    std::vector<uint8_t> last;   // the four bytes of a last beta that holds bone indices
+    uint32_t split;              // the format after the split
+    std::vector<float> recordWeights;
+    std::vector<uint8_t> recordBones;  // empty: no bone stream
+    const char* logged;
+  } cases[] = {
+      {"skinned", 0x111C, {0.5f, 0.3f, 0.2f}, {1, 2, 3, 255}, 0x112, {0.5f, 0.3f, 0.2f}, {1, 2, 3, 255}, nullptr},
+      {"one weight", 0x116, {0.75f}, {}, 0x112, {0.75f, 0, 0}, {0, 1, 255, 255}, nullptr},
+      {"one weight and indices", 0x1118, {0.6f}, {4, 5, 6, 7}, 0x112, {0.6f, 0, 0}, {4, 5, 6, 7}, nullptr},
+      {"three weights", 0x11A, {0.2f, 0.3f, 0.4f}, {}, 0x112, {0.2f, 0.3f, 0.4f}, {0, 1, 2, 3}, nullptr},
+      {"four weights and indices", 0x111E, {0.1f, 0.2f, 0.3f, 0.4f}, {9, 8, 7, 6}, 0x112, {0.1f, 0.2f, 0.3f}, {9, 8, 7, 6},
+       nullptr},
+      {"colour-packed indices", 0x811A, {0.5f, 0.25f}, {1, 2, 3, 4}, 0x112, {0.5f, 0.25f, 0}, {3, 2, 1, 4}, nullptr},
+      {"four weights", 0x11C, {0.1f, 0.2f, 0.3f, 0.1f}, {}, 0x112, {0.1f, 0.2f, 0.3f}, {0, 1, 2, 3},
+       "ERROR: mesh 0 of object Blend blends 5 bones a vertex (vertex format 0x11C); only four are kept\n"},
+      {"pre-transformed", 0x144, {1.0f}, {}, 0x142, {}, {},
+       "ERROR: mesh 0 of object Blend has pre-transformed positions (vertex format 0x144); drawn without their rhw\n"},
+  };
+  for (const Case& c : cases) {
+    const bool coloured = (c.fvf & D3DFVF_DIFFUSE) != 0;
+    std::string vertices;
+    auto put = [&vertices](const void* p, size_t n) { vertices.append(static_cast<const char*>(p), n); };
+    for (int i = 0; i < 3; ++i) {
+      const float position[3] = {float(i), float(i * i), 1};
+      put(position, sizeof position);
+      put(c.weights.data(), c.weights.size() * 4);
+      put(c.last.data(), c.last.size());
+      const float normal[3] = {0, 0, 1};
+      const uint32_t colour = 0xFF336699;
+      if (coloured)
+        put(&colour, 4);
+      else
+        put(normal, sizeof normal);
+      const float tex[2] = {0.25f, 0.75f};
+      put(tex, sizeof tex);
+    }
+    ScenePack::Mesh record;
+    record.set_vertexformat(int32_t(c.fvf));
+    record.set_numvertices(3);
+    record.set_vertices(vertices);
+    record.set_numindices(3);
+    record.set_indices(std::string("\x00\x00\x01\x00\x02\x00", 6));
+    ASSERT_EQ(vertices.size(), 3u * D3DXGetFVFVertexSize(c.fvf)) << c.what;
+    SA::GeomObjectBuilder owner("Blend");
+    ScenePack::GeomObject ownerRecord;
+    owner.WriteTo(&ownerRecord);
+    GeomObject object(ownerRecord, nullptr);
+    const size_t mark = LogText().size();
+    Mesh mesh(record, nullptr, &object, 0, false);
+    const std::string log = LogText().substr(mark);
+
+    EXPECT_EQ(mesh.GetFVF(), c.split) << c.what;
+    ASSERT_EQ(mesh.GetStride(), D3DXGetFVFVertexSize(c.split)) << c.what;
+    for (uint32_t i = 0; i < 3; ++i) {
+      const uint8_t* v = mesh.m_pVertexData->data() + i * mesh.GetStride();
+      EXPECT_EQ(VertexPosition(mesh, i), D3DXVECTOR3(float(i), float(i * i), 1)) << c.what;
+      if (coloured) {
+        uint32_t colour;
+        memcpy(&colour, v + 12, 4);
+        EXPECT_EQ(colour, 0xFF336699u) << c.what;
+      } else {
+        D3DXVECTOR3 normal;
+        memcpy(&normal, v + 12, 12);
+        EXPECT_EQ(normal, D3DXVECTOR3(0, 0, 1)) << c.what << ": the normal follows the position";
+      }
+      float tex[2];
+      memcpy(tex, v + mesh.GetStride() - 8, 8);
+      EXPECT_EQ(tex[0], 0.25f) << c.what;
+      EXPECT_EQ(tex[1], 0.75f) << c.what;
+    }
+    if (c.recordBones.empty()) {
+      EXPECT_TRUE(mesh.m_BoneStream.empty()) << c.what;
+    } else {
+      ASSERT_EQ(mesh.m_BoneStream.size(), 3u) << c.what;
+      const BoneStreamRecord& r = mesh.m_BoneStream[2];
+      EXPECT_EQ(std::vector<float>(r.m_Weights, r.m_Weights + 3), c.recordWeights) << c.what;
+      EXPECT_EQ(std::vector<uint8_t>(r.m_Bones, r.m_Bones + 4), c.recordBones) << c.what;
+    }
+    if (c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.what << "\n" << log;
+    }
+  }
+}
+
 TEST(MeshLoading, TriangleCountsVertexColourAndRefusedRecords) {
   // numIndices 10: three whole triangles.
   SA::MeshBuilder builder(SA::Fvf::kPositionNormalDiffuseTex3);
@@ -383,6 +476,44 @@ TEST_F(GeomObjectAnimation, KeyShapesBlendAlongTheRecordedTimes) {
   animation.GetFrame(&index, &blend, &time);
   EXPECT_EQ(index, 1);
   EXPECT_EQ(blend, 1);
+}
+
+TEST_F(GeomObjectAnimation, KeyShapesThatDoNotMatchTheMeshesAreLoggedAndBlendWhatTheyShare) {
+  SA::MeshBuilder quad = SA::MeshBuilder::Grid(0, 0, 1, 1, 1, 1), fine = SA::MeshBuilder::Grid(0, 0, 1, 1, 2, 2);
+  SA::MeshBuilder up = quad;
+  up.Transform(SA::Matrix4::Translation(0, 0, 2));
+  struct Case {
+    const char* name;
+    std::vector<SA::MeshBuilder> first, second;
+    const char* logged;  // null: nothing
+  } cases[] = {
+      {"Matching", {quad}, {up}, nullptr},
+      {"FewerVertices", {fine}, {up}, "mesh frame 1 does not match its meshes (mesh 0 has 4 vertices, not 9)"},
+      {"MoreMeshes", {quad}, {up, up}, "mesh frame 1 does not match its meshes (2 meshes, not 1)"},
+      {"FewerMeshes", {quad, quad}, {up}, "mesh frame 1 does not match its meshes (1 mesh, not 2)"},
+  };
+  for (const Case& c : cases) {
+    SA::GeomObjectBuilder builder(c.name);
+    for (const SA::MeshBuilder& m : c.first) builder.AddMesh(m);
+    builder.AddMeshFrame(100, c.second);
+    ScenePack::GeomObject record;
+    builder.WriteTo(&record);
+    const size_t mark = LogText().size();
+    std::unique_ptr<GeomObject> o(new GeomObject(record, nullptr));
+    const std::string log = LogText().substr(mark);
+    if (c.logged) {
+      EXPECT_NE(log.find(std::string("ERROR: object ") + c.name + ": " + c.logged + "; only what they share is blended\n"),
+                std::string::npos)
+          << c.name << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("ERROR"), std::string::npos) << c.name << "\n" << log;
+    }
+    // What the shapes share still blends: the first vertex rises half way at 50 ms.
+    o->StartMeshAnimation(0, 100, 0, 1, -1, false);
+    Advance(2);
+    o->UpdateMeshAnimation();
+    EXPECT_NEAR(VertexPosition(*o->m_Parts[0], 0).z, 1, 1e-4f) << c.name;
+  }
 }
 
 TEST_F(GeomObjectAnimation, OneKeyShapeIsNoAnimation) {

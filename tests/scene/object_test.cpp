@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Camera.h"
+#include "Engine/Log.h"
 #include "Engine/NoiseRotation.h"
 #include "Engine/Object.h"
 #include "Engine/RotationModifier.h"
@@ -48,6 +49,46 @@ TEST(ObjectLoading, TickTablesFollowTheFrameSpacing) {
     ASSERT_EQ(o->GetFrameTimes().size(), c.frameTimes.size());
     for (size_t i = 0; i < c.frameTimes.size(); ++i) EXPECT_NEAR(o->GetFrameTimes()[i], c.frameTimes[i], 1e-6f);
     ExpectMatrixNear(o->m_LocalMatrix, Translation(0, 0, 0));
+  }
+}
+
+TEST(ObjectLoading, RecordsThatAskTooMuchOrGoBackInTimeAreLogged) {
+  struct Case {
+    const char* name;
+    std::vector<int> times;
+    size_t ticks, frames;  // the table's length and the frames kept
+    const char* logged;    // null: nothing
+  } cases[] = {
+      // A long still pose between two frames is a plain record.
+      {"Held", {0, 33, 5000}, 151, 3, nullptr},
+      // Three frames cannot need fifty million ticks: the animation is refused, the object stands still.
+      {"Greedy", {0, 1, 50000000}, 1, 1,
+       "ERROR: object Greedy: its animation needs 50000001 ticks for 3 matrix frames, more than 256 a frame; it "
+       "stands at its first frame\n"},
+      // Times that do not increase count as 1 ms apart, and say so.
+      {"Backwards", {0, 40, 40, 20, 60}, 83, 5,
+       "ERROR: object Backwards: 2 of its matrix frames do not come after the one before; each is taken 1 ms later\n"},
+  };
+  for (const Case& c : cases) {
+    ScenePack::ObjectProperties record = Record(c.name, {});
+    record.set_animtimeend(c.times.back());
+    for (size_t i = 0; i < c.times.size(); ++i) {
+      ScenePack::MatrixFrame* f = record.add_matrixframe();
+      f->set_time(c.times[i]);
+      SetMatrix(f->mutable_matrix(), Translation(float(i + 1), 0, 0));
+    }
+    const size_t mark = g_Log.GetText().size();
+    std::unique_ptr<Object> o(new Object(record));
+    const std::string log = g_Log.GetText().substr(mark);
+    EXPECT_EQ(o->GetTickFrames().size(), c.ticks) << c.name;
+    EXPECT_EQ(o->GetMatrixFrameCount(), c.frames) << c.name;
+    EXPECT_EQ(o->GetFrameTimes().size(), c.frames) << c.name;
+    ExpectMatrixNear(o->m_LocalMatrix, Translation(1, 0, 0));
+    if (c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+    } else {
+      EXPECT_EQ(log, "") << c.name;
+    }
   }
 }
 

@@ -644,7 +644,7 @@ TEST(ScenePackMesh, MoreThan65535VerticesAreRejectedWithTheObjectsName) {
   EXPECT_NE(LogSince(mark).find("ERROR: Object Big contain more than 65535 vertices\n"), std::string::npos);
 }
 
-TEST(ScenePackMesh, OnlyTheNamedSkinnedFormatIsSplit) {
+TEST(ScenePackMesh, TheSkinnedFormatIsNamedAndEveryWeightedFormatIsSplit) {
   EXPECT_TRUE(IsSkinnedVertexFormat(0x111C));
   EXPECT_TRUE(IsSkinnedVertexFormat(D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4));
   EXPECT_EQ(UnskinnedVertexFormat(0x111C), 0x112u);
@@ -654,6 +654,18 @@ TEST(ScenePackMesh, OnlyTheNamedSkinnedFormatIsSplit) {
   EXPECT_FALSE(IsSkinnedVertexFormat(D3DFVF_XYZB4 | D3DFVF_NORMAL));                // four weights, no indices
   EXPECT_FALSE(IsSkinnedVertexFormat(D3DFVF_XYZB5 | D3DFVF_LASTBETA_UBYTE4));       // five blend values
   EXPECT_FALSE(IsSkinnedVertexFormat(D3DFVF_XYZB4 | D3DFVF_LASTBETA_D3DCOLOR));
+  // Every format with a bit of 0x100C is split, the skinned one among them.
+  for (uint32_t fvf : {0x111Cu, 0x116u, 0x1118u, 0x11Cu, 0x111Eu, 0x144u, 0x1112u})
+    EXPECT_TRUE(IsWeightedVertexFormat(fvf)) << std::hex << fvf;
+  for (uint32_t fvf : {0x112u, 0x212u, 0x352u, 0x12u, 0x811Au & ~0x100Cu})
+    EXPECT_FALSE(IsWeightedVertexFormat(fvf)) << std::hex << fvf;
+  EXPECT_EQ(UnskinnedVertexFormat(0x811A), 0x112u);  // the colour-packed indices' flag goes too
+  const BlendLayout skinned = GetBlendLayout(0x111C);
+  EXPECT_EQ(skinned.bytes, 16u);
+  EXPECT_EQ(skinned.weights, 3);
+  EXPECT_TRUE(skinned.indices);
+  EXPECT_FALSE(GetBlendLayout(0x144).blends);
+  EXPECT_EQ(GetBlendLayout(0x144).bytes, 4u);
   EXPECT_EQ(VertexFormatStride(0x111C), 48u);
   EXPECT_EQ(VertexFormatStride(0x352), 52u);
   EXPECT_EQ(VertexFormatStride(0x110), 0u);

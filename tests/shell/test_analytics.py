@@ -1,50 +1,14 @@
 """The show program's analytics hits reach the collection endpoint the maker key names (here an HTTP
 peer on loopback), with the client's identity, session and screen; with "DisableAnalytics" none are
 sent. Nothing leaves the machine."""
-import http.server
-import threading
 import time
 import unittest
-import urllib.parse
 
 import qvharness as h
 from test_show_program import MAKER_KEY, InstalledShow
 
 
-class CollectionPeer:
-    """An HTTP server on 127.0.0.1 that records every request's path and query."""
-
-    def __init__(self):
-        hits = self.hits = []
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_POST(self):
-                length = int(self.headers.get('Content-Length') or 0)
-                self.rfile.read(length)
-                parsed = urllib.parse.urlparse(self.path)
-                hits.append((parsed.path, dict(urllib.parse.parse_qsl(parsed.query)),
-                             self.headers.get('User-Agent', '')))
-                self.send_response(204)
-                self.end_headers()
-
-            do_GET = do_POST
-
-            def log_message(self, *args):
-                pass
-
-        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def close(self):
-        self.server.shutdown()
-        self.server.server_close()
-
-    def wait_for(self, count, timeout=30.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline and len(self.hits) < count:
-            time.sleep(0.2)
-        return list(self.hits)
+CollectionPeer = h.CollectionPeer
 
 
 class Analytics(InstalledShow):

@@ -2,6 +2,8 @@
 it, keeps one screensaver at a time, tells a missing resource file, and logs its start and its shutdown
 in order. Every test runs in a Wine environment of its own, with the programs installed."""
 import os
+import shutil
+import signal
 import time
 import unittest
 
@@ -26,10 +28,14 @@ class InstalledShow(unittest.TestCase):
     def tearDownClass(cls):
         cls.env.__exit__(None, None, None)
 
-    def start(self, *args, keep_log=False):
+    def start(self, *args, keep_log=False, full_screen=False):
+        """Starts the installed show; a small window unless the test is about the full screen (the
+        island costs much less to draw in 320 x 240 pixels)."""
         # Each run writes the log anew: the old one goes first, so waiting for a line sees this run's.
         if not keep_log and os.path.exists(self.log_path):
             os.remove(self.log_path)
+        if not full_screen and '/SHOWNORES' not in args and '/SHOWEXCEPTION' not in args:
+            args = args + ('/WINDOW=320x240',)
         program = h.Program(self.show, list(args), cwd=self.env.root)
         self.addCleanup(program.__exit__)
         return program
@@ -65,7 +71,7 @@ class InstalledShow(unittest.TestCase):
 
 class Screensaver(InstalledShow):
     def test_a_key_ends_it_and_the_log_holds_start_and_shutdown_in_order(self):
-        program = self.start()
+        program = self.start(full_screen=True)
         window = self.window(program)
         self.wait_for_log('Start-up: the first frame was presented')
         self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
@@ -123,23 +129,39 @@ class Screensaver(InstalledShow):
 
 
 class Keys(InstalledShow):
-    def bright_pixels(self, box):
+    def region(self, box):
         shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'keys.png')))
-        region = shot.crop(box)
-        return sum(1 for p in region.getdata() if max(p) > 128)
+        pixels = list(shot.crop(box).getdata())
+        mean = sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+        white = sum(1 for p in pixels if min(p) > 200)
+        return mean, white
 
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Start-up: the first frame was presented')
         time.sleep(1.0)
-        # The scene is still empty: the screen is black until F1 puts the key list on it.
-        before = self.bright_pixels((0, 0, 400, 200))
-        h.press_key(window, 'F1')
-        deadline = time.time() + 10
-        while self.bright_pixels((0, 0, 400, 200)) <= before + 100 and time.time() < deadline:
-            time.sleep(0.3)
-        self.assertGreater(self.bright_pixels((0, 0, 400, 200)), before + 100, 'F1 showed no key list')
+        # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
+        box = (8, 8, 120, 60)
+        # The sky of the first frames, after the black loading screen.
+        deadline = time.time() + 60
+        before, _ = self.region(box)
+        while before < 60 and time.time() < deadline:
+            time.sleep(0.5)
+            before, _ = self.region(box)
+        # A press can be lost while the machine is busy: press again when no panel came (a press that
+        # did arrive shows the panel long before the next one).
+        for attempt in range(3):
+            h.press_key(window, 'F1')
+            deadline = time.time() + 15
+            mean, white = self.region(box)
+            while (mean > before * 0.75 or white < 30) and time.time() < deadline:
+                time.sleep(0.3)
+                mean, white = self.region(box)
+            if mean <= before * 0.75:
+                break
+        self.assertLess(mean, before * 0.75, 'F1 laid no panel over the scene')
+        self.assertGreater(white, 30, 'the help panel holds no text')
 
         pictures = self.env.host_path(r'C:\users\root\Pictures')
         h.press_key(window, 'p')
@@ -152,7 +174,7 @@ class Keys(InstalledShow):
 
         # S ends the screensaver and opens the settings module after the shutdown.
         h.press_key(window, 's')
-        settings = h.find_window(TITLE, timeout=30, program='Quorvane 3D Screensaver.scr')
+        settings = h.find_window(TITLE + ' 1.2 Settings', timeout=30, program='Quorvane 3D Screensaver.scr')
         self.assertIsNotNone(settings, 'the settings module did not open')
         self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
                       self.log())
@@ -180,6 +202,54 @@ class Modes(InstalledShow):
         self.assertIn('Quorvane 3D Screensaver 1.2 (', self.log(), "the wallpaper wrote into the screensaver's log")
         wallpaper.kill()
         screensaver.kill()
+
+
+class HungInstance(InstalledShow):
+    """A screensaver that no longer answers its quit event is ended by the next start, but only when it
+    is this very program; another program holding the name is never touched."""
+
+    def freeze(self, program):
+        os.kill(program.process.pid, signal.SIGSTOP)
+        self.addCleanup(self.thaw, program)
+
+    @staticmethod
+    def thaw(program):
+        if program.running():
+            os.kill(program.process.pid, signal.SIGCONT)
+
+    def test_a_hung_instance_of_this_program_is_ended(self):
+        hung = self.start()
+        self.window(hung)
+        self.wait_for_log('Sound initialization completed')
+        self.freeze(hung)
+        second = self.start(keep_log=True)
+        # Ended with exit code 9; a frozen process is taken down by the Wine server's kill signal.
+        self.assertIn(hung.wait(60), (9, -signal.SIGKILL), 'the hung screensaver was not ended')
+        self.assertIn('Ended a hung instance (process ', self.log())
+        self.wait_for_log('Sound initialization completed', after=0)
+        self.assertTrue(second.running(), 'the new screensaver did not take over')
+        h.close_program_windows('quorshow.exe')
+        self.assertEqual(second.wait(30), 0)
+
+    def test_another_program_holding_the_name_is_left_alone_and_the_start_fails(self):
+        other_dir = self.env.host_path(r'C:\Other')
+        os.makedirs(other_dir, exist_ok=True)
+        shutil.copy2(self.env.host_path(self.show), os.path.join(other_dir, 'Other 3D Screensaver.exe'))
+        if os.path.exists(self.log_path):
+            os.remove(self.log_path)
+        other = h.Program(r'C:\Other\Other 3D Screensaver.exe', ['/WINDOW=320x240'], cwd=self.env.root)
+        self.addCleanup(other.__exit__)
+        self.wait_for_log('Sound initialization completed')
+        self.freeze(other)
+        started = time.time()
+        ours = self.start(keep_log=True)
+        code = ours.wait(60)
+        self.assertIsNotNone(code, 'the start neither ran nor gave up')
+        self.assertNotEqual(code, 0, 'a start that could not run ended with success')
+        self.assertLess(time.time() - started, 45)
+        self.assertTrue(other.running(), "another program holding the screensaver's name was ended")
+        self.thaw(other)
+        other.kill()
 
 
 class MissingResources(InstalledShow):

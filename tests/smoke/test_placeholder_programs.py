@@ -1,4 +1,4 @@
-"""The screensaver module starts under Wine and shows its dialog. (The show program's own tests are in
+"""The screensaver module starts under Wine and shows its settings dialog. (The show program's own tests are in
 tests/shell.)"""
 import unittest
 
@@ -11,7 +11,7 @@ class SaverDialog(unittest.TestCase):
     def test_dialog_appears_and_closes(self):
         work = h.fresh_workdir('saver')
         with h.Program(h.exe('quorsaver'), cwd=work) as program:
-            window = h.find_window(TITLE, program='quorsaver.scr')
+            window = h.find_window(TITLE + ' 1.2 Settings', program='quorsaver.scr')
             self.assertIsNotNone(window, 'the screensaver module showed no dialog')
             h.close_program_windows('quorsaver.scr')
             self.assertEqual(program.wait(30), 0)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../materials/TestDevice.h"
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
 #include "Water/FFTWater.h"
@@ -35,15 +36,6 @@ class ManualClock : public CTimer {
   void Pause() override {}
   void Resume() override {}
   double m_fTime = 0;
-};
-
-class LogMark {
- public:
-  LogMark() : m_nStart(g_Log.GetText().size()) {}
-  std::string Text() const { return g_Log.GetText().substr(m_nStart); }
-
- private:
-  size_t m_nStart;
 };
 
 // The test's working folder, behind the program's resources.

@@ -68,6 +68,8 @@ class EffectManager : public EffectUpdateManager {
   static EffectManager* GetInstance(Storage::IStorage* storage = nullptr);
   // Destroys the manager (at shutdown, before the device goes); a later GetInstance makes a new one.
   static void DestroyInstance();
+  // The manager when one exists, else null; never makes one.
+  static EffectManager* GetExistingInstance();
 
   explicit EffectManager(Storage::IStorage* storage);
   ~EffectManager() override;

@@ -20,8 +20,9 @@ bool ParseFileList(std::vector<std::string>& out, const std::string& text, const
 bool ReadFileList(const std::string& folder, const std::string& text, std::vector<std::string>& out);
 
 // Reads a list file (CR LF or LF line ends) and resolves its lines against the file's own folder as
-// ParseFileList does. A line longer than 2021 characters ends the reading. False when the file cannot be
-// read or names nothing that exists.
+// ParseFileList does. Lines are read whole, however long. A list that begins with the UTF-8 byte-order
+// mark is UTF-8: its names are converted to the ANSI code page, and a name it cannot express is left out.
+// False when the file cannot be read or names nothing that exists.
 bool LoadFileList(std::vector<std::string>& out, const std::string& path);
 
 // The entries in order, each followed by one "\n"; empty for an empty list.

@@ -24,7 +24,8 @@ class Font {
 
   // Parses a ".fnt" image and creates the atlas; true when the texture was created. Data whose counts
   // or sizes do not fit the length is refused before anything is read from it, and the font stays as
-  // it was.
+  // it was. Otherwise the font keeps nothing of an earlier load: when the atlas cannot be created, the
+  // glyph table is this file's and there is no texture.
   bool LoadFromMemory(const void* data, size_t length);
   bool LoadFromFile(const char* path);
   // An RT_RCDATA resource of the program's own module; true only when it was found and parsed.

@@ -151,6 +151,7 @@ class GeomObject : public Object, public CObjectInformation, public RenderQueueO
 
  private:
   void ComputeLocalBounds();
+  void ReportMismatchedMeshFrames() const;
   void CullLights(std::vector<Light*>& switchedOff);
   void RestoreLights(const std::vector<Light*>& switchedOff);
   void ApplyRenderStateOverrides();

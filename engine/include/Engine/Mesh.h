@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/BufferManager.h"
+#include "Engine/MeshMender.h"
 #include "Engine/Occluder.h"
 #include "Engine/RefCounter.h"
 
@@ -92,7 +93,10 @@ class Mesh : public RefCounter {
   // A white wireframe of the mesh and its normals (red), tangents (green) and binormals (blue) on the
   // debug overlay, under the owner's world matrix.
   void DrawDebugVectors();
-  // Tangent frame: splits vertices where tangents must not be shared and builds the tangent stream.
+  // Tangent frame: splits vertices where tangents must not be shared and builds the tangent stream. It
+  // runs once (m_bTangentFrameBuilt): a mesh whose frame cannot be built, because the generator refuses
+  // its triangles or its split vertices would be more than 16-bit indices reach, keeps its buffers, is
+  // logged once and draws without the tangent stream (m_pTangentBuffer stays null).
   void BuildTangentFrame();
 
   uint32_t GetVertexCount() const { return m_nVertices; }
@@ -140,13 +144,19 @@ class Mesh : public RefCounter {
   std::shared_ptr<Material> m_pOwnMaterial;
 
   // Tangent-frame steps.
-  struct GeneratorVertex;
+  typedef MeshMender::Vertex GeneratorVertex;
+  // The generator's input: position, normal ((0, 0, 1) for one of no length) and the Bump map's texture
+  // coordinates of every vertex, everything else 0.
+  void FillGeneratorVertices(std::vector<GeneratorVertex>& vertices) const;
   void BuildMendedVertexBuffer(const std::vector<uint32_t>& mapping);
   void BuildMendedIndexBuffer(const std::vector<uint32_t>& indices);
   void RemapVertexBytes(const std::vector<uint32_t>& mapping);
+  // The tangent stream: tangent and 1, binormal and the generator's fourth binormal component, per vertex.
+  void BuildTangentBuffer(const std::vector<GeneratorVertex>& vertices);
 
  private:
   void LoadFromScenePack(const ScenePack::Mesh& record, Scene* scene, bool optimise);
+  void SplitBlendValues(const std::string& ownerName);
   void BuildBuffers(bool optimise);
   void ComputeBounds();
   std::string BufferName(bool clone) const;

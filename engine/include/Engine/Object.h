@@ -141,6 +141,9 @@ class Object {
 
  protected:
   void LoadProperties(const ScenePack::ObjectProperties& record);
+  // The tick table and frame times of a record with two or more matrix frames; an animation whose table
+  // would be longer than its frames justify is refused (logged), leaving the object at its first frame.
+  void BuildTickTable(const ScenePack::ObjectProperties& record);
   // Evaluates the matrix animation into the local matrix.
   void EvaluateAnimation();
   void TurnBillboard();

@@ -23,13 +23,16 @@ class IPlatform {
   virtual BOOL SystemParameters(UINT action, UINT param, void* value, UINT winIni) = 0;
   virtual bool GetLastInput(DWORD* tickCount) = 0;
   virtual BOOL BroadcastMonitorPower(LPARAM state) = 0;  // SC_MONITORPOWER to every top-level window
-  virtual BOOL Suspend() = 0;                            // system sleep
-  virtual BOOL SystemPowerState() = 0;                   // the older sleep call, tried when Suspend fails
+  virtual BOOL Suspend() = 0;  // system sleep: SetSuspendState(FALSE, FALSE, FALSE)
+  // The older sleep call, tried when Suspend fails: SetSystemPowerState with these two flags.
+  virtual BOOL SystemPowerState(BOOL suspend, BOOL force) = 0;
   virtual bool GetPowerStatus(SYSTEM_POWER_STATUS* status) = 0;
-  // The AC and DC video and idle time-outs of the current power policy, in seconds; false when the
-  // system does not tell.
+  // The AC and DC video and idle time-outs of the current power policy, in seconds, and the action,
+  // flags and event code of its AC and DC idle policies; false when the system does not tell.
   struct PowerTimeouts {
     ULONG videoAc, videoDc, idleAc, idleDc;
+    ULONG idleAcAction = 0, idleDcAction = 0, idleAcFlags = 0, idleDcFlags = 0, idleAcEventCode = 0,
+          idleDcEventCode = 0;
   };
   virtual bool GetPowerTimeouts(PowerTimeouts* timeouts) = 0;
 

@@ -104,6 +104,8 @@ class Scene : public EffectUpdateObserver {
 
  private:
   void CallLoadHooks(const std::string& name, int value);
+  // Whether `node` is `ancestor` or hangs somewhere below it.
+  static bool HangsUnder(const Object* node, const Object* ancestor);
 
   std::multimap<std::string, Object*> m_Objects;
   GeomObject* m_pRoot;

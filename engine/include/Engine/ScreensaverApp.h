@@ -290,6 +290,8 @@ class CScreensaverApp : public CD3DApplication,
   void RestoreUserWallpaperState();
 
   DWORD m_nLastLoadingDraw = 0;
+  // Hung instances the start ended, logged once the log is open.
+  std::vector<unsigned> m_EndedInstances;
 
   bool m_bTranslateReady = false;
   bool m_bEditorDrawChecked = false;
@@ -299,5 +301,5 @@ class CScreensaverApp : public CD3DApplication,
 // Whether the desktop shell (explorer.exe) started this process, as at log-on from the Run value.
 bool IsStartedByExplorer();
 // Ends a hung instance of this very program in the same mode (the same image, "/w" or not); never any
-// other program.
-void KillOtherInstances(bool wallpaper);
+// other program. The process ids of the instances it ended.
+std::vector<unsigned> KillOtherInstances(bool wallpaper);

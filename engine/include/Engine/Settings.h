@@ -63,7 +63,9 @@ class Settings {
   bool Exists(const std::string& path, int kind) const;
 
   // Reads the key `root`\`subkey` into this tree: subkeys become subtrees, values in the text form
-  // replace the tree's values of the same name (kind included), others are ignored. False when the key
+  // replace the tree's values of the same name (kind included), others are ignored. Registry names do not
+  // tell case apart, so a stored name matches the tree's name that differs from it only in case, and the
+  // tree keeps its own spelling (saving would otherwise write both, the stale one last). False when the key
   // cannot be opened or queried, or a subtree fails.
   bool LoadFromRegistry(HKEY root, const std::string& subkey);
   // Writes the tree under `root`\`subkey`, subtrees as subkeys, in name order; empty strings and unset
@@ -83,6 +85,8 @@ class Settings {
 
  private:
   Settings* NewSubtree();
+  // The tree's name that equals `name` but for letter case, or `name` itself.
+  std::string SpellingInTree(const std::string& name) const;
 
   std::map<std::string, Value> m_Values;
   bool m_b64BitView;

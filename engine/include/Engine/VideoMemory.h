@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // The PnP device id of the display adapter driving `monitor` (as DirectDraw and the display devices
@@ -19,3 +20,7 @@ unsigned GetDirectDrawVideoMemory();
 
 // What the program uses: WMI for the primary monitor, else DirectDraw; 0 when neither answers.
 unsigned GetVideoMemorySize();
+
+// The choice GetVideoMemorySize makes, over the two queries it is given: WMI's figure when WMI found the
+// adapter and gave more than 0 bytes, else DirectDraw's (asked only then).
+unsigned ChooseVideoMemory(const std::function<HRESULT(unsigned*)>& wmi, const std::function<unsigned()>& directDraw);

@@ -31,6 +31,14 @@ std::string DumpPath() {
   return std::string(temp) + "minidump.dmp";
 }
 
+// The dump keeps the failing thread only: the renderer's worker threads add nothing to the report, and
+// Wine takes seconds for each of them.
+BOOL CALLBACK DumpFilter(PVOID, const PMINIDUMP_CALLBACK_INPUT input, PMINIDUMP_CALLBACK_OUTPUT) {
+  if (!input) return TRUE;
+  if (input->CallbackType == IncludeThreadCallback) return input->IncludeThread.ThreadId == GetCurrentThreadId();
+  return TRUE;
+}
+
 // Writes the process's dump; `exception` may be null (an internal error, not a crash).
 bool WriteDump(EXCEPTION_POINTERS* exception) {
   // DbgHelp comes from the system folder only, never from the program's or the working folder.
@@ -43,10 +51,19 @@ bool WriteDump(EXCEPTION_POINTERS* exception) {
   HANDLE file = write ? CreateFileA(DumpPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                     nullptr)
                       : INVALID_HANDLE_VALUE;
+  typedef DWORD(WINAPI * SetOptionsFunction)(DWORD);
+  typedef BOOL(WINAPI * InitializeFunction)(HANDLE, PCSTR, BOOL);
+  auto setOptions = reinterpret_cast<SetOptionsFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "SymSetOptions")));
+  auto initialize = reinterpret_cast<InitializeFunction>(reinterpret_cast<void*>(GetProcAddress(dbghelp, "SymInitialize")));
+  // The symbols are the reader's business: loaded here they would only slow the dump down (seconds
+  // under Wine, for the debug information of every library).
+  if (setOptions) setOptions(SYMOPT_DEFERRED_LOADS);
+  if (initialize) initialize(GetCurrentProcess(), nullptr, FALSE);
   if (file != INVALID_HANDLE_VALUE) {
     MINIDUMP_EXCEPTION_INFORMATION info = {GetCurrentThreadId(), exception, FALSE};
+    MINIDUMP_CALLBACK_INFORMATION callback = {DumpFilter, nullptr};
     ok = write(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, exception ? &info : nullptr, nullptr,
-               nullptr) != FALSE;
+               &callback) != FALSE;
     CloseHandle(file);
   }
   FreeLibrary(dbghelp);

@@ -40,7 +40,7 @@ class SystemPlatform : public IPlatform {
     return SendNotifyMessageA(HWND_BROADCAST, WM_SYSCOMMAND, SC_MONITORPOWER, state);
   }
   BOOL Suspend() override { return SetSuspendState(FALSE, FALSE, FALSE); }
-  BOOL SystemPowerState() override { return SetSystemPowerState(TRUE, FALSE); }
+  BOOL SystemPowerState(BOOL suspend, BOOL force) override { return SetSystemPowerState(suspend, force); }
   bool GetPowerStatus(SYSTEM_POWER_STATUS* status) override { return GetSystemPowerStatus(status) != FALSE; }
   bool GetPowerTimeouts(PowerTimeouts* timeouts) override {
     GLOBAL_POWER_POLICY global;
@@ -50,6 +50,12 @@ class SystemPlatform : public IPlatform {
     timeouts->videoDc = policy.user.VideoTimeoutDc;
     timeouts->idleAc = policy.user.IdleTimeoutAc;
     timeouts->idleDc = policy.user.IdleTimeoutDc;
+    timeouts->idleAcAction = ULONG(policy.user.IdleAc.Action);
+    timeouts->idleDcAction = ULONG(policy.user.IdleDc.Action);
+    timeouts->idleAcFlags = policy.user.IdleAc.Flags;
+    timeouts->idleDcFlags = policy.user.IdleDc.Flags;
+    timeouts->idleAcEventCode = policy.user.IdleAc.EventCode;
+    timeouts->idleDcEventCode = policy.user.IdleDc.EventCode;
     return true;
   }
   // exit runs the program's exit handlers (the log is closed there).

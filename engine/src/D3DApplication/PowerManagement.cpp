@@ -42,6 +42,12 @@ void CD3DApplication::SetUpPowerManagement() {
 
   IPlatform::PowerTimeouts timeouts;
   if (platform->GetPowerTimeouts(&timeouts)) {
+    g_Log.Print("PM: IdleAc.Action: %u\n", unsigned(timeouts.idleAcAction));
+    g_Log.Print("PM: IdleDc.Action: %u\n", unsigned(timeouts.idleDcAction));
+    g_Log.Print("PM: IdleAc.Flags: %u\n", unsigned(timeouts.idleAcFlags));
+    g_Log.Print("PM: IdleDc.Flags: %u\n", unsigned(timeouts.idleDcFlags));
+    g_Log.Print("PM: IdleAc.EventCode: %u\n", unsigned(timeouts.idleAcEventCode));
+    g_Log.Print("PM: IdleDc.EventCode: %u\n", unsigned(timeouts.idleDcEventCode));
     g_Log.Print("PM: IdleTimeoutAc: %u\n", unsigned(timeouts.idleAc));
     g_Log.Print("PM: IdleTimeoutDc: %u\n", unsigned(timeouts.idleDc));
     g_Log.Print("PM: VideoTimeoutAc: %u\n", unsigned(timeouts.videoAc));
@@ -133,7 +139,7 @@ void CD3DApplication::SystemSleepStep() {
   g_Log.Print("PM: executing SetSuspendState\n");
   if (!Platform()->Suspend()) {
     g_Log.Print("PM: SetSuspendState call failed! Error code: %u\n", unsigned(GetLastError()));
-    if (!Platform()->SystemPowerState()) {
+    if (!Platform()->SystemPowerState(FALSE, FALSE)) {
       g_Log.Print("PM: SetSystemPowerState call failed! Error code: %u\n", unsigned(GetLastError()));
     }
   }

@@ -65,6 +65,7 @@ HRESULT CScreensaverApp::Create(HINSTANCE instance) {
   if (!m_bTestingMode) srand(unsigned(time(nullptr)));
 
   OpenLogWithHeader();
+  for (unsigned process : m_EndedInstances) g_Log.Print("Ended a hung instance (process %u)\n", process);
 
   SetErrorMode(SEM_NOGPFAULTERRORBOX);
   CrashReport::InstallCrashFilter(this);
@@ -108,7 +109,7 @@ HRESULT CScreensaverApp::SettleSingleInstance() {
   if (existed) {
     if (m_hInstanceMutex) CloseHandle(m_hInstanceMutex);
     m_hInstanceMutex = nullptr;
-    KillOtherInstances(m_bWallpaper);
+    m_EndedInstances = KillOtherInstances(m_bWallpaper);
     if (m_nTimerResolution) timeBeginPeriod(m_nTimerResolution);
     for (int attempt = 0; attempt < 10; ++attempt) {
       m_hInstanceMutex = CreateInstanceMutex(names.mutex, &existed);

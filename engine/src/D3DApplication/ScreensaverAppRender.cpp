@@ -40,12 +40,16 @@ void CScreensaverApp::DrawStatusText() {
     m_Text.Place(text, 10, 10, 1, 1, 0.6f, 1, m_fTextScale);
   }
   if (m_nHelpState) {
-    float y = 10 + (m_bShowFPS ? lineHeight : 0);
+    const float top = 10 + (m_bShowFPS ? lineHeight : 0);
+    float y = top, width = 0;
     for (const KeyBinding& binding : m_KeyBindings) {
       const std::string line = binding.keyName + " " + binding.description;
+      width = std::max(width, m_Text.MeasureText(line.c_str(), m_fTextScale));
       m_Text.Place(line.c_str(), 10, y, 1, 1, 1, 1, m_fTextScale);
       y += lineHeight;
     }
+    // A dark panel keeps the list readable over a bright sky.
+    Font::DrawRect(4, int(top) - 4, int(width) + 18, int(y) + 6, 0.0f, 0.0f, 0.0f, 0.6f);
   }
 }
 

@@ -5,8 +5,8 @@
 #include <winternl.h>
 
 #include <string>
+#include <vector>
 
-#include "Engine/Log.h"
 #include "Engine/ScreensaverApp.h"
 #include "Engine/ShellRules.h"
 
@@ -82,9 +82,10 @@ bool IsStartedByExplorer() {
   return result;
 }
 
-void KillOtherInstances(bool wallpaper) {
+std::vector<unsigned> KillOtherInstances(bool wallpaper) {
+  std::vector<unsigned> ended;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return;
+  if (snapshot == INVALID_HANDLE_VALUE) return ended;
   const DWORD own = GetCurrentProcessId();
   const std::string ownImage = OwnImagePath();
   PROCESSENTRY32 entry;
@@ -96,10 +97,10 @@ void KillOtherInstances(bool wallpaper) {
     if (!process) continue;
     if (ShellRules::IsSameProgramAndMode(entry.th32ProcessID, ProcessImagePath(process), ProcessCommandLine(process),
                                          own, ownImage, wallpaper)) {
-      g_Log.Print("Ending a hung instance (process %u)\n", unsigned(entry.th32ProcessID));
-      TerminateProcess(process, 9);
+      if (TerminateProcess(process, 9)) ended.push_back(unsigned(entry.th32ProcessID));
     }
     CloseHandle(process);
   }
   CloseHandle(snapshot);
+  return ended;
 }

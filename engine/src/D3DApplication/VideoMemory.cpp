@@ -137,10 +137,15 @@ unsigned GetDirectDrawVideoMemory() {
   return total;
 }
 
+unsigned ChooseVideoMemory(const std::function<HRESULT(unsigned*)>& wmi, const std::function<unsigned()>& directDraw) {
+  unsigned bytes = 0;
+  if (SUCCEEDED(wmi(&bytes)) && bytes) return bytes;
+  return directDraw();
+}
+
 unsigned GetVideoMemorySize() {
   const POINT origin = {0, 0};
-  unsigned bytes = 0;
-  if (SUCCEEDED(QueryVideoControllerRam(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &bytes)) && bytes)
-    return bytes;
-  return GetDirectDrawVideoMemory();
+  const HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+  return ChooseVideoMemory([primary](unsigned* bytes) { return QueryVideoControllerRam(primary, bytes); },
+                           GetDirectDrawVideoMemory);
 }

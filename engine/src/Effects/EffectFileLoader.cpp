@@ -53,8 +53,15 @@ void EffectFileLoader::Load(const char* text, size_t length, Effect* effect) {
 
 void EffectFileLoader::ReadDocument(const TiXmlDocument& document) {
   m_Messages.clear();
-  for (const TiXmlElement* e = document.FirstChildElement(); e; e = e->NextSiblingElement())
-    if (IsNamed(e, "Effect")) ReadEffect(e);
+  bool found = false;
+  for (const TiXmlElement* e = document.FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (!IsNamed(e, "Effect")) continue;
+    found = true;
+    ReadEffect(e);
+  }
+  // An empty text, or one cut inside its XML declaration, parses without an error: it must not pass for
+  // an effect that simply has nothing in it.
+  if (!found) AddMessage("Error: the effect text holds no Effect element");
 }
 
 void EffectFileLoader::ReadEffect(const TiXmlElement* effect) {

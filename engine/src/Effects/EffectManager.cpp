@@ -27,7 +27,11 @@ std::string ElementText(const pugi::xml_node& element) {
 
 EffectUpdateObserver::EffectUpdateObserver() { EffectManager::GetInstance()->AddObserver(this); }
 
-EffectUpdateObserver::~EffectUpdateObserver() { EffectManager::GetInstance()->RemoveObserver(this); }
+// An observer that outlives the manager (a material or scene released after the shell's shutdown
+// destroyed it) has nothing to leave: making a new manager here would leave it and its Lua state behind.
+EffectUpdateObserver::~EffectUpdateObserver() {
+  if (EffectManager* manager = EffectManager::GetExistingInstance()) manager->RemoveObserver(this);
+}
 
 void EffectUpdateManager::AddObserver(EffectUpdateObserver* observer) { m_Observers.push_back(observer); }
 
@@ -120,6 +124,8 @@ EffectManager* EffectManager::GetInstance(Storage::IStorage* storage) {
   }
   return g_pEffectManager;
 }
+
+EffectManager* EffectManager::GetExistingInstance() { return g_pEffectManager; }
 
 void EffectManager::DestroyInstance() {
   EffectManager* manager = g_pEffectManager;

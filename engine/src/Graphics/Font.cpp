@@ -66,8 +66,13 @@ bool Font::LoadFromMemory(const void* data, size_t length) {
                           uint64_t(kerningCount) * kKerningSize + uint64_t(imageSize);
   if (needed > length) return false;
 
+  // A font loaded again keeps nothing of what it held: glyphs and kerning pairs come from this file alone.
   m_nLineHeight = lineHeight;
-  m_Glyphs.resize(256);
+  m_Glyphs.assign(256, Glyph());
+  if (m_pTexture) {
+    m_pTexture->Release();
+    m_pTexture = nullptr;
+  }
   const uint8_t* record = bytes + kHeaderSize;
   for (int32_t i = 0; i < glyphCount; ++i, record += kGlyphSize) {
     unsigned char code = record[0];
@@ -104,7 +109,6 @@ bool Font::LoadFromMemory(const void* data, size_t length) {
                                                    D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, D3DX_FILTER_BOX, 0,
                                                    nullptr, nullptr, &texture);
   if (FAILED(hr) || !texture) return false;
-  if (m_pTexture) m_pTexture->Release();
   m_pTexture = texture;
   DeviceStateCache::Instance()->AddLoadedTextureMemory(DeviceStateCache::GetTextureMemorySize(texture));
   return true;

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <string>
 #include <unordered_set>
 
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/Log.h"
 #include "Engine/MathUtils.h"
 #include "Engine/SceneDebugDraw.h"
 #include "Engine/SceneServices.h"
@@ -106,7 +108,40 @@ GeomObject::GeomObject(const ScenePack::GeomObject& record, Scene* scene) : Obje
       for (int i = 0; i < frame.mesh_size(); ++i) f.m_Meshes.push_back(new SoftwareMesh(frame.mesh(i)));
     }
   }
+  ReportMismatchedMeshFrames();
   ComputeLocalBounds();
+}
+
+// Key shapes are blended over the meshes as far as both reach (UpdateMeshAnimation); a record whose
+// shapes do not match its meshes says so once, naming the first frame that differs.
+void GeomObject::ReportMismatchedMeshFrames() const {
+  int mismatched = 0, first = -1;
+  std::string what;
+  for (size_t b = 1; b < m_MeshFrames.size(); ++b) {
+    const std::vector<RefPtr<SoftwareMesh>>& shapes = m_MeshFrames[b].m_Meshes;
+    std::string difference;
+    if (shapes.size() != m_Parts.size()) {
+      difference = std::to_string(shapes.size()) + (shapes.size() == 1 ? " mesh, not " : " meshes, not ") +
+                   std::to_string(m_Parts.size());
+    } else {
+      for (size_t i = 0; i < shapes.size() && difference.empty(); ++i)
+        if (shapes[i]->m_Vertices.size() != m_Parts[i]->GetVertexCount())
+          difference = "mesh " + std::to_string(i) + " has " + std::to_string(shapes[i]->m_Vertices.size()) +
+                       " vertices, not " + std::to_string(m_Parts[i]->GetVertexCount());
+    }
+    if (difference.empty()) continue;
+    if (mismatched++ == 0) {
+      first = int(b);
+      what = difference;
+    }
+  }
+  if (!mismatched) return;
+  if (mismatched == 1)
+    g_Log.Print("ERROR: object %s: mesh frame %d does not match its meshes (%s); only what they share is blended\n",
+                m_Name.c_str(), first, what.c_str());
+  else
+    g_Log.Print("ERROR: object %s: %d mesh frames, the first frame %d, do not match its meshes (%s); only what they "
+                "share is blended\n", m_Name.c_str(), mismatched, first, what.c_str());
 }
 
 GeomObject::GeomObject(const GeomObject& source, const std::string& name, bool copyMeshes)

@@ -182,30 +182,14 @@ void Mesh::LoadFromScenePack(const ScenePack::Mesh& record, Scene* scene, bool o
     m_nVertices = uint32_t(record.numvertices());
     const std::string& bytes = record.vertices();
     m_pVertexData->assign(bytes.begin(), bytes.end());
-    if (IsSkinnedVertexFormat(m_FVF)) {
-      const uint32_t fvf = UnskinnedVertexFormat(m_FVF);
-      const uint32_t stride = VertexFormatStride(fvf);
-      std::vector<uint8_t> split(size_t(m_nVertices) * stride);
-      m_BoneStream.resize(m_nVertices);
-      const uint8_t* source = m_pVertexData->data();
-      for (uint32_t i = 0; i < m_nVertices; ++i) {
-        const uint8_t* v = source + size_t(i) * m_nStride;
-        uint8_t* out = split.data() + size_t(i) * stride;
-        memcpy(out, v, 12);
-        memcpy(&m_BoneStream[i], v + 12, kSkinningBytes);
-        memcpy(out + 12, v + 12 + kSkinningBytes, m_nStride - 12 - kSkinningBytes);
-      }
-      m_FVF = fvf;
-      m_nStride = stride;
-      m_pVertexData->swap(split);
-    }
+    if (IsWeightedVertexFormat(m_FVF)) SplitBlendValues(ownerName);
     m_nTriangles = uint32_t(record.numindices()) / 3;
     const std::string& indices = record.indices();
     m_pIndexData->resize(indices.size() / 2);
     memcpy(m_pIndexData->data(), indices.data(), m_pIndexData->size() * 2);
   } else {
     m_FVF = m_nStride >= 12 ? m_FVF : D3DFVF_XYZ;
-    if (IsSkinnedVertexFormat(m_FVF)) m_FVF = UnskinnedVertexFormat(m_FVF);
+    if (IsWeightedVertexFormat(m_FVF)) m_FVF = UnskinnedVertexFormat(m_FVF);
     m_nStride = VertexFormatStride(m_FVF);
   }
 
@@ -223,6 +207,46 @@ void Mesh::LoadFromScenePack(const ScenePack::Mesh& record, Scene* scene, bool o
 
   if (!m_BoneStream.empty())
     for (const ScenePack::Bone& bone : record.bone()) m_Bones.push_back({bone.name(), uint8_t(bone.index() & 0xFF)});
+}
+
+// Every weighted position leaves the vertex: its blend values become the vertex's bone stream record
+// (up to three weights and four bone slots), and what follows the position moves up behind it.
+void Mesh::SplitBlendValues(const std::string& ownerName) {
+  const BlendLayout blend = GetBlendLayout(m_FVF);
+  const uint32_t fvf = UnskinnedVertexFormat(m_FVF);
+  const uint32_t stride = VertexFormatStride(fvf);
+  const int influences = blend.indices ? 4 : blend.weights + 1;
+  if (!blend.blends && blend.bytes)
+    g_Log.Print("ERROR: mesh %u of object %s has pre-transformed positions (vertex format 0x%X); drawn without "
+                "their rhw\n", m_nIndex, ownerName.c_str(), m_FVF);
+  else if (blend.blends && influences > 4)
+    g_Log.Print("ERROR: mesh %u of object %s blends %d bones a vertex (vertex format 0x%X); only four are kept\n",
+                m_nIndex, ownerName.c_str(), influences, m_FVF);
+  std::vector<uint8_t> split(size_t(m_nVertices) * stride);
+  if (blend.blends) m_BoneStream.resize(m_nVertices);
+  const uint8_t* source = m_pVertexData->data();
+  for (uint32_t i = 0; i < m_nVertices; ++i) {
+    const uint8_t* v = source + size_t(i) * m_nStride;
+    uint8_t* out = split.data() + size_t(i) * stride;
+    memcpy(out, v, 12);
+    memcpy(out + 12, v + 12 + blend.bytes, m_nStride - 12 - blend.bytes);
+    if (!blend.blends) continue;
+    BoneStreamRecord& record = m_BoneStream[i];
+    for (int k = 0; k < 3; ++k) {
+      record.m_Weights[k] = 0;
+      if (k < blend.weights) memcpy(&record.m_Weights[k], v + 12 + 4 * k, 4);
+    }
+    const uint8_t* bones = v + 12 + blend.bytes - 4;
+    for (int k = 0; k < 4; ++k) {
+      if (!blend.indices)
+        record.m_Bones[k] = k < influences ? uint8_t(k) : 255;  // without indices the weights go to slots 0, 1, ...
+      else
+        record.m_Bones[k] = blend.colourOrder ? bones[k == 3 ? 3 : 2 - k] : bones[k];
+    }
+  }
+  m_FVF = fvf;
+  m_nStride = stride;
+  m_pVertexData->swap(split);
 }
 
 void Mesh::BuildBuffers(bool optimise) {
@@ -323,8 +347,8 @@ void Mesh::Render(IDirect3DDevice9* device) {
   for (int p = 0; p < passes; ++p) {
     cache->PushStates();
     UINT nextStream = 1;
-    if (tangents) {
-      if (!m_pTangentBuffer) BuildTangentFrame();
+    if (tangents && !m_pTangentBuffer) BuildTangentFrame();
+    if (tangents && m_pTangentBuffer) {
       m_pTangentBuffer->Prepare();
       device->SetStreamSource(1, m_pTangentBuffer->m_pBuffer, m_pTangentBuffer->m_nOffset, 32);
       nextStream = 2;

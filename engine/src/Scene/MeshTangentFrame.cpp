@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/GeomObject.h"
+#include "Engine/Log.h"
 #include "Engine/Mesh.h"
 #include "Engine/MeshMender.h"
 #include "Engine/SceneServices.h"
@@ -16,11 +18,46 @@ const DWORD kTangentStreamFormat = D3DFVF_TEX2 | D3DFVF_TEXCOORDSIZE4(0) | D3DFV
 
 void Mesh::BuildTangentFrame() {
   if (m_bTangentFrameBuilt) return;
-  std::vector<MeshMender::Vertex> vertices(m_nVertices);
-  m_Indices32.assign(m_pIndexData->begin(), m_pIndexData->end());
+  // One attempt only: a frame that cannot be built would fail again on every pass.
+  m_bTangentFrameBuilt = true;
+  std::vector<GeneratorVertex> vertices;
+  FillGeneratorVertices(vertices);
+  std::vector<uint32_t> indices(m_pIndexData->begin(), m_pIndexData->end());
   // Whole triangles only.
-  m_Indices32.resize(std::min(m_Indices32.size(), size_t(m_nTriangles) * 3));
+  indices.resize(std::min(indices.size(), size_t(m_nTriangles) * 3));
 
+  MeshMender mender;
+  mender.m_fMinNormalsCreaseCosAngle = 0;
+  mender.m_fMinTangentsCreaseCosAngle = 0;
+  mender.m_fMinBinormalsCreaseCosAngle = 0;
+  mender.m_fWeightNormalsByArea = 1.0f;
+  std::vector<uint32_t> mapping;
+  const std::string owner = m_pOwner ? m_pOwner->GetName() : std::string();
+  if (!mender.Mend(vertices, indices, mapping)) {
+    g_Log.Print("ERROR: mesh %u of object %s is drawn without tangents: the tangent generator refused its "
+                "triangles\n", m_nIndex, owner.c_str());
+    return;
+  }
+  // The buffers keep 16-bit indices: a frame that splits the mesh beyond them is not used, rather than
+  // cut into triangles between the wrong vertices.
+  if (vertices.size() > 65535) {
+    g_Log.Print("ERROR: mesh %u of object %s is drawn without tangents: its tangent frame needs %u vertices, "
+                "more than 16-bit indices reach\n", m_nIndex, owner.c_str(), unsigned(vertices.size()));
+    return;
+  }
+
+  m_Indices32.swap(indices);
+  m_NewToOld.swap(mapping);
+  BuildMendedVertexBuffer(m_NewToOld);
+  BuildMendedIndexBuffer(m_Indices32);
+  m_nVertices = uint32_t(vertices.size());
+  m_nTriangles = uint32_t(m_Indices32.size() / 3);
+  RemapVertexBytes(m_NewToOld);
+  BuildTangentBuffer(vertices);
+}
+
+void Mesh::FillGeneratorVertices(std::vector<GeneratorVertex>& vertices) const {
+  vertices.assign(m_nVertices, GeneratorVertex());
   const MeshVertexLayout layout = GetMeshVertexLayout(m_FVF);
   size_t texOffset = 24;
   if (m_FVF & D3DFVF_DIFFUSE) texOffset += 4;
@@ -28,7 +65,7 @@ void Mesh::BuildTangentFrame() {
   const uint8_t* bytes = m_pVertexData->data();
   for (uint32_t i = 0; i < m_nVertices; ++i) {
     const uint8_t* v = bytes + size_t(i) * m_nStride;
-    MeshMender::Vertex& g = vertices[i];
+    GeneratorVertex& g = vertices[i];
     memcpy(&g.pos, v, 12);
     if (layout.m_nNormal >= 0) memcpy(&g.normal, v + layout.m_nNormal, 12);
     if (!(D3DXVec3LengthSq(&g.normal) > 1.1920929e-7f)) g.normal = D3DXVECTOR3(0, 0, 1);
@@ -37,27 +74,15 @@ void Mesh::BuildTangentFrame() {
       memcpy(&g.t, v + texOffset + 4, 4);
     }
   }
+}
 
-  MeshMender mender;
-  mender.m_fMinNormalsCreaseCosAngle = 0;
-  mender.m_fMinTangentsCreaseCosAngle = 0;
-  mender.m_fMinBinormalsCreaseCosAngle = 0;
-  mender.m_fWeightNormalsByArea = 1.0f;
-  m_NewToOld.clear();
-  if (!mender.Mend(vertices, m_Indices32, m_NewToOld)) return;
-
-  BuildMendedVertexBuffer(m_NewToOld);
-  BuildMendedIndexBuffer(m_Indices32);
-  m_nVertices = uint32_t(vertices.size());
-  m_nTriangles = uint32_t(m_Indices32.size() / 3);
-  RemapVertexBytes(m_NewToOld);
-
+void Mesh::BuildTangentBuffer(const std::vector<GeneratorVertex>& vertices) {
   const std::string name = BufferName(false);
   m_pTangentBuffer = CreateVertexBuffer(UINT(vertices.size() * 32), kTangentStreamFormat,
                                         GetDefaultUsage() | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false, name.c_str());
   float* records = static_cast<float*>(m_pTangentBuffer->GetData(true));
   for (size_t i = 0; i < vertices.size(); ++i) {
-    const MeshMender::Vertex& g = vertices[i];
+    const GeneratorVertex& g = vertices[i];
     float* r = records + i * 8;
     r[0] = g.tangent.x;
     r[1] = g.tangent.y;
@@ -68,7 +93,6 @@ void Mesh::BuildTangentFrame() {
     r[6] = g.binormal.z;
     r[7] = g.w;
   }
-  m_bTangentFrameBuilt = true;
 }
 
 void Mesh::BuildMendedVertexBuffer(const std::vector<uint32_t>& mapping) {

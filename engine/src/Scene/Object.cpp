@@ -4,12 +4,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
 
 #include "Engine/Camera.h"
 #include "Engine/DebugInfo.h"
+#include "Engine/Log.h"
 #include "Engine/SceneDebugDraw.h"
 #include "Engine/ScenePackFile.h"
 #include "Scene.pb.h"
@@ -22,6 +24,9 @@ const D3DXMATRIX kIdentity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
 // The tick step used for frames recorded at about 30 per second.
 const float kThirtyHertzTick = 33.333332f;
+
+// The most ticks an animation's table may have for each matrix frame of its record.
+const int kMaxTicksPerFrame = 256;
 
 long RoundHalfAway(float value) { return lroundf(value); }
 
@@ -89,44 +94,67 @@ void Object::LoadProperties(const ScenePack::ObjectProperties& record) {
 
   m_TickFrames.assign(1, 0);
   m_TickInterval = 0;
-  if (n > 1) {
-    // Frame-time differences in milliseconds; times that do not increase count as 1 ms apart.
-    std::vector<int64_t> d(size_t(n), 0);
-    int64_t smallest = std::numeric_limits<int64_t>::max();
-    for (int j = 1; j < n; ++j) {
-      d[size_t(j)] = std::max<int64_t>(1, int64_t(record.matrixframe(j).time()) - record.matrixframe(j - 1).time());
-      smallest = std::min(smallest, d[size_t(j)]);
-    }
-    const float step = std::llabs(smallest - 33) <= 1 ? kThirtyHertzTick : float(smallest);
-    std::vector<long> ticks(size_t(n), 0);
-    long length = 1;
-    for (int j = 1; j < n; ++j) {
-      ticks[size_t(j)] = std::max(1L, RoundHalfAway(float(d[size_t(j)]) / step));
-      length = long(float(length) + float(ticks[size_t(j)]));
-    }
-    m_TickFrames.assign(size_t(length), 0);
-    if (smallest == 33)
-      m_TickInterval = kThirtyHertzTick;
-    else if (length > 1)
-      m_TickInterval = float(m_AnimTimeEnd) / float(length - 1);
-
-    size_t p = 1;
-    float accumulated = m_TickInterval;
-    std::vector<float>& times = *m_FrameTimes;
-    for (int j = 1; j < n; ++j) {
-      for (long k = 1; k < ticks[size_t(j)]; ++k) {
-        m_TickFrames[p++] = j - 1;
-        accumulated += m_TickInterval;
-      }
-      m_TickFrames[p] = j;
-      MatrixFromScenePack(record.matrixframe(j).matrix(), &frames[size_t(j)]);
-      times[size_t(j)] = float(RoundHalfAway(accumulated)) * 0.001f;
-      accumulated += m_TickInterval;
-      ++p;
-    }
-  }
+  if (n > 1) BuildTickTable(record);
 
   if (record.has_metadata()) m_Metadata = nlohmann::json::parse(record.metadata(), nullptr, true, false);
+}
+
+void Object::BuildTickTable(const ScenePack::ObjectProperties& record) {
+  const int n = record.matrixframe_size();
+  // Frame-time differences in milliseconds; times that do not increase count as 1 ms apart.
+  std::vector<int64_t> d(size_t(n), 0);
+  int64_t smallest = std::numeric_limits<int64_t>::max();
+  int repaired = 0;
+  for (int j = 1; j < n; ++j) {
+    const int64_t difference = int64_t(record.matrixframe(j).time()) - record.matrixframe(j - 1).time();
+    if (difference < 1) ++repaired;
+    d[size_t(j)] = std::max<int64_t>(1, difference);
+    smallest = std::min(smallest, d[size_t(j)]);
+  }
+  if (repaired)
+    g_Log.Print("ERROR: object %s: %d of its matrix frames do not come after the one before; each is taken 1 ms "
+                "later\n", m_Name.c_str(), repaired);
+  const float step = std::llabs(smallest - 33) <= 1 ? kThirtyHertzTick : float(smallest);
+
+  // The table has an entry for every tick, so its length comes from the record's times: it is bounded by
+  // the frames the record really holds, or a few corrupt times would ask for gigabytes.
+  double needed = 1;
+  for (int j = 1; j < n; ++j) needed += std::max(1.0, std::round(double(d[size_t(j)]) / step));
+  if (needed > double(kMaxTicksPerFrame) * n) {
+    g_Log.Print("ERROR: object %s: its animation needs %.0f ticks for %d matrix frames, more than %d a frame; it "
+                "stands at its first frame\n", m_Name.c_str(), needed, n, kMaxTicksPerFrame);
+    m_MatrixFrames->resize(1);
+    m_FrameTimes->resize(1);
+    return;
+  }
+
+  std::vector<long> ticks(size_t(n), 0);
+  long length = 1;
+  for (int j = 1; j < n; ++j) {
+    ticks[size_t(j)] = std::max(1L, RoundHalfAway(float(d[size_t(j)]) / step));
+    length = long(float(length) + float(ticks[size_t(j)]));
+  }
+  m_TickFrames.assign(size_t(length), 0);
+  if (smallest == 33)
+    m_TickInterval = kThirtyHertzTick;
+  else if (length > 1)
+    m_TickInterval = float(m_AnimTimeEnd) / float(length - 1);
+
+  size_t p = 1;
+  float accumulated = m_TickInterval;
+  std::vector<D3DXMATRIX>& frames = *m_MatrixFrames;
+  std::vector<float>& times = *m_FrameTimes;
+  for (int j = 1; j < n; ++j) {
+    for (long k = 1; k < ticks[size_t(j)]; ++k) {
+      m_TickFrames[p++] = j - 1;
+      accumulated += m_TickInterval;
+    }
+    m_TickFrames[p] = j;
+    MatrixFromScenePack(record.matrixframe(j).matrix(), &frames[size_t(j)]);
+    times[size_t(j)] = float(RoundHalfAway(accumulated)) * 0.001f;
+    accumulated += m_TickInterval;
+    ++p;
+  }
 }
 
 void Object::Update() {

@@ -217,6 +217,16 @@ void Scene::LoadSceneFile(const std::string& path, CLoadingProgressHandler* hand
       auto registered = m_Objects.find(parentName);
       if (registered != m_Objects.end() && registered->second) parent = registered->second;
     }
+    // A parent that already hangs under the object (or is the object) would close a ring that no walk
+    // from the root reaches and no walk from inside it ever leaves.
+    if (parent && HangsUnder(parent, object)) {
+      g_Log.Print("ERROR: object \"%s\" cannot hang under \"%s\", which hangs under it; it hangs under the root\n",
+                  object->GetName().c_str(), parent->GetName().c_str());
+      parent = nullptr;
+    }
+    if (!parent && !parentName.empty() && parentName == object->GetName())
+      g_Log.Print("ERROR: object \"%s\" cannot hang under \"%s\", which hangs under it; it hangs under the root\n",
+                  object->GetName().c_str(), parentName.c_str());
     if (!parent) parent = m_pRoot;
     parent->AddChild(object);
     size_t before = m_Objects.size();
@@ -226,6 +236,12 @@ void Scene::LoadSceneFile(const std::string& path, CLoadingProgressHandler* hand
 
   m_ParseCache.erase(path);
   m_pRoot->Update();
+}
+
+bool Scene::HangsUnder(const Object* node, const Object* ancestor) {
+  for (const Object* walk = node; walk; walk = walk->GetParent())
+    if (walk == ancestor) return true;
+  return false;
 }
 
 void Scene::AddMaterial(Material* material) {

@@ -12,7 +12,31 @@ bool IsSkinnedVertexFormat(uint32_t fvf) {
   return kind == (D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4);
 }
 
-uint32_t UnskinnedVertexFormat(uint32_t fvf) { return (fvf & ~uint32_t(0x100C)) | D3DFVF_XYZ; }
+bool IsWeightedVertexFormat(uint32_t fvf) { return (fvf & 0x100C) != 0; }
+
+uint32_t UnskinnedVertexFormat(uint32_t fvf) {
+  return (fvf & ~uint32_t(0x100C | D3DFVF_LASTBETA_D3DCOLOR)) | D3DFVF_XYZ;
+}
+
+BlendLayout GetBlendLayout(uint32_t fvf) {
+  BlendLayout layout;
+  int values = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZRHW: layout.bytes = 4; return layout;
+    case D3DFVF_XYZB1: values = 1; break;
+    case D3DFVF_XYZB2: values = 2; break;
+    case D3DFVF_XYZB3: values = 3; break;
+    case D3DFVF_XYZB4: values = 4; break;
+    case D3DFVF_XYZB5: values = 5; break;
+    default: return layout;
+  }
+  layout.blends = true;
+  layout.bytes = uint32_t(values) * 4;
+  layout.indices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
+  layout.colourOrder = layout.indices && !(fvf & D3DFVF_LASTBETA_UBYTE4);
+  layout.weights = layout.indices ? values - 1 : values;
+  return layout;
+}
 
 uint32_t VertexFormatStride(uint32_t fvf) {
   if ((fvf & D3DFVF_POSITION_MASK) == 0) return 0;

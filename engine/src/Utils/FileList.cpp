@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
@@ -12,6 +13,36 @@
 namespace {
 
 bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The lines of a UTF-8 list in the ANSI code page the file functions take; a line the code page cannot
+// express exactly is left out (its "?" or look-alike would name another file).
+std::string Utf8ListToAnsi(const std::string& text, const std::string& path) {
+  std::string result;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(), int(line.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()), &wide[0], n);
+    BOOL lossy = FALSE;
+    int m = wide.empty() ? 0
+                         : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0,
+                                               nullptr, &lossy);
+    if (!line.empty() && (n <= 0 || m <= 0 || lossy)) {
+      g_Log.Print("ERROR: the file list \"%s\" names a file the system's code page cannot express; it is left out\n",
+                  path.c_str());
+      continue;
+    }
+    std::string ansi(size_t(m), '\0');
+    if (m > 0) WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &ansi[0], m, nullptr, nullptr);
+    result += ansi;
+    result += '\n';
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -73,20 +104,17 @@ bool LoadFileList(std::vector<std::string>& out, const std::string& path) {
   FILE* f = fopen(path.c_str(), "r");  // text mode: CR LF arrives as LF
   if (!f) return false;
   std::string text;
-  char line[2023];
-  while (fgets(line, sizeof line, f)) {
-    size_t n = strlen(line);
-    bool complete = n > 0 && line[n - 1] == '\n';
-    if (!complete && !feof(f)) {
-      g_Log.Print("ERROR: a line of the file list \"%s\" is too long; the rest of the file is ignored\n",
-                  path.c_str());
-      break;
-    }
-    if (complete) line[--n] = '\0';
-    text.append(line, n);
-    text += '\n';
-  }
+  char chunk[2048];
+  size_t read;
+  while ((read = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, read);
   fclose(f);
+  // Lines are taken whole, however long: a long line is one more entry to look for, not the end of the
+  // list. A byte-order mark begins the first line of UTF-8 lists; it is not part of the first name.
+  static const char kUtf8Mark[] = "\xEF\xBB\xBF";
+  if (text.compare(0, 3, kUtf8Mark) == 0) {
+    text = Utf8ListToAnsi(text.substr(3), path);
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
   size_t slash = path.find_last_of("\\/");
   std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   return ParseFileList(out, text, folder);

@@ -134,7 +134,7 @@ bool Settings::LoadFromRegistry(HKEY root, const std::string& subkey) {
 
   char name[kBufferSize];
   for (DWORD index = 0; RegEnumKeyA(key, index, name, kBufferSize) == ERROR_SUCCESS; ++index) {
-    Value& value = m_Values[name];
+    Value& value = m_Values[SpellingInTree(name)];
     if (value.m_nKind != kSubtree || !value.m_pSubtree) {
       value = Value();
       value.m_nKind = kSubtree;
@@ -156,7 +156,7 @@ bool Settings::LoadFromRegistry(HKEY root, const std::string& subkey) {
     Value parsed;
     if (!ParseRegistryText(RegistryDataToString(data.data(), size), parsed)) continue;
     try {
-      (*this)[name] = parsed;
+      (*this)[SpellingInTree(name)] = parsed;
     } catch (const Node::KeyNotFound&) {
       g_Log.Print("Settings: registry value \"%s\" names a path through a value that is not a subkey; ignored\n",
                   name);
@@ -164,6 +164,12 @@ bool Settings::LoadFromRegistry(HKEY root, const std::string& subkey) {
   }
   RegCloseKey(key);
   return true;
+}
+
+std::string Settings::SpellingInTree(const std::string& name) const {
+  for (const auto& entry : m_Values)
+    if (entry.first.size() == name.size() && _stricmp(entry.first.c_str(), name.c_str()) == 0) return entry.first;
+  return name;
 }
 
 bool Settings::SaveToRegistry(HKEY root, const std::string& subkey) const {

@@ -3,6 +3,7 @@
 #include <boost/spirit/include/classic_assign_actor.hpp>
 #include <boost/spirit/include/classic_chset.hpp>
 #include <boost/spirit/include/classic_core.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,33 +26,57 @@ unsigned ColumnOf(const char* line, const char* at) {
   return column;
 }
 
+// Whether the text starts a range "<", a type or precision "(" or a label "{" that it never closes.
+bool OpensWithoutClosing(const char* first, const char* last) {
+  if (first == last) return false;
+  const char close = *first == '<' ? '>' : *first == '(' ? ')' : *first == '{' ? '}' : '\0';
+  return close && std::find(first + 1, last, close) == last;
+}
+
 std::string Join(const std::vector<std::string>& segments) {
   std::string name;
   for (size_t i = 0; i < segments.size(); ++i) name += (i ? "." : "") + segments[i];
   return name;
 }
 
-// The four kinds of line, their actions calling the loader.
+// The four kinds of line, their actions calling the loader. A range, a type or precision and a label
+// reach the loader only once the whole part was read: a part that does not parse is text after the line
+// and leaves nothing behind. A blank ends the path, so a value such as ".5" after the name is a value,
+// not one more segment.
 struct LineGrammar {
   explicit LineGrammar(TuningControl::CStructLoader* l) {
     typedef const char* It;
     auto text = [](It first, It last) { return std::string(first, last); };
     sp::chset<> segmentChar("a-zA-Z0-9_"), identifierStart("a-zA-Z_");
+    Part& part = m_Part;
 
-    segment = sp::lexeme_d[+segmentChar][([l, text](It a, It b) { l->AddSegment(text(a, b)); })];
-    path = segment >> *(sp::ch_p('.') >> segment);
+    auto segment = (+segmentChar)[([l, text](It a, It b) { l->AddSegment(text(a, b)); })];
+    path = sp::lexeme_d[segment >> *(sp::ch_p('.') >> segment)];
     identifier = sp::lexeme_d[identifierStart >> *segmentChar];
     arrayMark = sp::str_p("[]")[([l](It, It) { l->SetArray(); })];
     firstValue = sp::real_p[([l](double v) { l->AddValue(v); })] |
                  sp::str_p("inf")[([l](It, It) { l->AddValue(0.0); })];  // "inf" stands for 0.0
-    range = sp::ch_p('<') >> !sp::real_p[([l](double v) { l->SetMinimum(v); })] >> ',' >>
-            !sp::real_p[([l](double v) { l->SetMaximum(v); })] >> '>';
-    typeOrPrecision = sp::ch_p('(') >>
-                      (identifier[([l, text](It a, It b) { l->SetType(text(a, b)); })] |
-                       sp::int_p[([l](int p) { l->SetPrecision(p); })]) >>
-                      ')';
-    label = sp::ch_p('{') >> identifier[([l, text](It a, It b) { l->SetLabelName(text(a, b)); })] >> '=' >>
-            sp::real_p[([l](double v) { l->AddLabel(v); })] >> '}';
+    auto start = [&part](char) { part = Part(); };
+    range = (sp::ch_p('<')[start] >> !sp::real_p[([&part](double v) { part.minimum = v, part.hasMinimum = true; })] >>
+             ',' >> !sp::real_p[([&part](double v) { part.maximum = v, part.hasMaximum = true; })] >> '>')
+        [([l, &part](It, It) {
+          if (part.hasMinimum) l->SetMinimum(part.minimum);
+          if (part.hasMaximum) l->SetMaximum(part.maximum);
+        })];
+    typeOrPrecision = (sp::ch_p('(')[start] >>
+                       (identifier[([&part, text](It a, It b) { part.word = text(a, b); })] |
+                        sp::int_p[([&part](int p) { part.precision = p, part.hasPrecision = true; })]) >>
+                       ')')[([l, &part](It, It) {
+      if (part.hasPrecision)
+        l->SetPrecision(part.precision);
+      else
+        l->SetType(part.word);
+    })];
+    label = (sp::ch_p('{')[start] >> identifier[([&part, text](It a, It b) { part.word = text(a, b); })] >> '=' >>
+             sp::real_p[([&part](double v) { part.minimum = v; })] >> '}')[([l, &part](It, It) {
+      l->SetLabelName(part.word);
+      l->AddLabel(part.minimum);
+    })];
     parameter = !sp::ch_p('#')[([l](char) { l->SetHidden(); })] >> path >> !arrayMark >> firstValue >>
                 *(sp::ch_p(';') >> sp::real_p[([l](double v) { l->AddValue(v); })]) >>
                 !sp::real_p[([l](double v) { l->SetStep(v); })] >> !range >> !typeOrPrecision >> *label;
@@ -59,8 +84,20 @@ struct LineGrammar {
     cursor = sp::ch_p('(')[([l](char) { l->StartCursorLine(); })] >> path >> ')';
     comment = sp::ch_p('\\') | '/' | ';';
   }
+  LineGrammar(const LineGrammar&) = delete;
+  LineGrammar& operator=(const LineGrammar&) = delete;
 
-  Rule segment, path, identifier, arrayMark, firstValue, range, typeOrPrecision, label;
+  // What the range, type or label being read has given so far (a label's value in `minimum`).
+  struct Part {
+    double minimum = 0, maximum = 0;
+    bool hasMinimum = false, hasMaximum = false;
+    std::string word;
+    int precision = 0;
+    bool hasPrecision = false;
+  };
+
+  Part m_Part;
+  Rule path, identifier, arrayMark, firstValue, range, typeOrPrecision, label;
   Rule parameter, expanded, cursor, comment;
 };
 
@@ -154,6 +191,12 @@ bool TuningControl::CStructLoader::ParseLine(const std::string& line, unsigned l
   if (info.hit) {
     const char* rest = info.stop;
     while (rest < last && IsBlank(*rest)) ++rest;
+    // A range, type or label opened and never closed is a broken line, refused whole so that the tree
+    // stays as it was; other text after a complete line is only reported.
+    if (OpensWithoutClosing(rest, last)) {
+      Reset();
+      return false;
+    }
     if (rest != last)
       g_Log.Print("%s : %s [Line: %u; Column: %u]\n", "Get", "Error: Expected command or object tag", lineNumber,
                   ColumnOf(first, info.stop));

@@ -13,8 +13,8 @@ std::string LanguageTagFromStoredText(const std::string& stored) {
   return "en";
 }
 
-std::string ReadLanguageTag() {
+std::string ReadLanguageTag(HKEY machine) {
   std::string stored;
-  ReadRegistryString(HKEY_LOCAL_MACHINE, Product::GetProductKey(), "Language", stored, true);
+  ReadRegistryString(machine, Product::GetProductKey(), "Language", stored, true);
   return LanguageTagFromStoredText(stored);
 }

@@ -55,3 +55,17 @@ bool WideToAnsiExact(const std::wstring& text, std::string* out) {
   *out = ansi;
   return true;
 }
+
+std::wstring ReplaceTextFields(const std::wstring& format, const std::wstring& first, const std::wstring& second) {
+  std::wstring result;
+  int used = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's' && used < 2) {
+      result += used++ == 0 ? first : second;
+      ++i;
+    } else {
+      result += format[i];
+    }
+  }
+  return result;
+}

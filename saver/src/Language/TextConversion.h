@@ -15,3 +15,7 @@ std::wstring CodepageToWide(const std::string& text, unsigned codepage);
 // UTF-16 text in the ANSI code page; false when the code page cannot express every character exactly
 // (no best-fit replacements, no "?"), and `out` is left alone then.
 bool WideToAnsiExact(const std::wstring& text, std::string* out);
+
+// The format with each "%s" in turn replaced by the next value (no other fields are read, so a
+// translated format cannot make the formatting read past its values).
+std::wstring ReplaceTextFields(const std::wstring& format, const std::wstring& first, const std::wstring& second = L"");

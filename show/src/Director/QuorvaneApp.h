@@ -87,6 +87,10 @@ class CQuorvaneApp : public CScreensaverApp {
   void SetWaterFog(const D3DXCOLOR& underwaterColor, float underwaterDensity, const D3DXCOLOR& refraction,
                    const D3DXCOLOR& deepRefraction);
   void ReleaseWater();
+  void InitWaterMaps();
+  HRESULT InitWaterTextures(int level);
+  HRESULT InitWaterTextureMixer();
+  void UpdateWaterReflection();
 
   // --- fish, shark and turtle (QuorvaneAppFishes.cpp) ---
   void InitFishes();
@@ -196,7 +200,8 @@ class CQuorvaneApp : public CScreensaverApp {
   int m_nRenderedFrames = 0;
 
   // --- members of the components (each share adds its own here) ---
-  // water:
+  // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
+  std::shared_ptr<struct QuorvaneWater> m_pWater;
   // fish, shark and turtle:
   // birds:
   // plankton:

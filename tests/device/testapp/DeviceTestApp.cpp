@@ -52,7 +52,7 @@ class AnsweringPlatform : public IPlatform {
   // No test ever turns a monitor off or puts the machine to sleep.
   BOOL BroadcastMonitorPower(LPARAM) override { return TRUE; }
   BOOL Suspend() override { return FALSE; }
-  BOOL SystemPowerState() override { return FALSE; }
+  BOOL SystemPowerState(BOOL, BOOL) override { return FALSE; }
   bool GetPowerStatus(SYSTEM_POWER_STATUS* s) override { return m_pSystem->GetPowerStatus(s); }
   bool GetPowerTimeouts(PowerTimeouts*) override { return false; }
   [[noreturn]] void ExitProcessWith(UINT code) override {

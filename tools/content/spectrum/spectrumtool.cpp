@@ -33,7 +33,10 @@ class CRuntimeRandom : public IWaveRandom {
   unsigned m_nState;
 };
 
-// The wave settings of the grid's tuning branch ("Water" for 64, "Water.Low" for 32).
+// The wave settings of the grid's tuning branch ("Water" for 64, "Water.Low" for 32), the amplitude a
+// quarter of the branch's: with the shipped choppiness the tuning's own amplitude moves the vertices of
+// the scene's lattices two cells sideways, which folds the finest cells over; half the wave height keeps
+// them to about one.
 struct GridSettings {
   int size;
   float amplitude;
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const float wind[2] = {36.0f, -9.0f};
   g_fWaveGravitation = 2.5f;
-  const GridSettings grids[] = {{64, 0.00016f, 102.0f}, {32, 0.000172f, 100.0f}};
+  const GridSettings grids[] = {{64, 0.00016f / 4, 102.0f}, {32, 0.000172f / 4, 100.0f}};
   for (const GridSettings& grid : grids) {
     for (int number = 1; number <= 5; ++number) {
       std::vector<ComplexDouble> h0(size_t(grid.size) * size_t(grid.size));

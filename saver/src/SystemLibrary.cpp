@@ -1,0 +1,14 @@
+// System DLLs by name, from the system folder.
+#include "SystemLibrary.h"
+
+#include <string>
+
+HMODULE LoadSystemLibrary(const char* name) {
+  HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // Systems without the search flags refuse them: the full path in the system folder does the same.
+  char folder[MAX_PATH] = {};
+  UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}

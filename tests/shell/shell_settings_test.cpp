@@ -1,0 +1,116 @@
+// The shell's settings as the product key holds them: the declared defaults, values of another kind,
+// a key that is not there, the quality the user never chose, and what the frame is given. The machine
+// key is this test's own: HKEY_LOCAL_MACHINE is mapped onto a key of the test for the process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Engine/Log.h"
+#include "ShellDoubles.h"
+
+namespace {
+
+class ShellSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_Path = std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
+    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_Path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_Machine,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_Machine), ERROR_SUCCESS);
+  }
+  void TearDown() override {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(m_Machine);
+    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
+  }
+  void Store(const std::string& name, const std::string& text) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(m_Machine, "Software\\Kelvatry\\Quorvane 3D Screensaver", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size()));
+    RegCloseKey(key);
+  }
+  std::string Logged(const std::function<void()>& action) {
+    const size_t before = g_Log.GetText().size();
+    action();
+    return g_Log.GetText().substr(before);
+  }
+  static TestShell* NewShell() {
+    TestShell* shell = new TestShell();
+    shell->SetProductNames("Quorvane", "quorvane", "1.2");
+    return shell;
+  }
+
+  std::string m_Path;
+  HKEY m_Machine = nullptr;
+};
+
+TEST_F(ShellSettings, AFreshInstallationHasExactlyTheDeclaredDefaults) {
+  std::unique_ptr<TestShell> shell(NewShell());
+  const std::string log = Logged([&] { shell->ReadSettings(); });
+  EXPECT_NE(log.find("Reading m_Settings\n"), std::string::npos);
+  EXPECT_NE(log.find("Warning: Can't load m_Settings!\n"), std::string::npos);
+  const std::map<std::string, int> defaults = {
+      {"EnableMultiMonitorMode", 1}, {"ShowBlackScreens", 1},        {"ShowFPS", 0},
+      {"GammaControl", 50},          {"DisableOnMouseActivate", 1}, {"SoundsVolumePercentage", 100},
+      {"MusicVolumePercentage", 100}, {"DisableSound", 0},           {"DisableMusic", 0},
+      {"MonitorAspectRatio", 4},     {"WidescreenMode", 0},          {"HighQualityTextures", 1}};
+  for (const auto& value : defaults) {
+    EXPECT_TRUE(shell->m_Settings.Exists(value.first, Settings::kInteger)) << value.first;
+    EXPECT_EQ(shell->GetIntSetting(value.first), value.second) << value.first;
+  }
+  EXPECT_EQ(shell->m_Settings.GetValues().size(), defaults.size());
+}
+
+TEST_F(ShellSettings, StoredValuesReplaceDefaultsButAnotherKindCountsAsAbsent) {
+  Store("GammaControl", "2: 70");
+  Store("ShowBlackScreens", "1: 0.000000");  // a float where an integer is declared
+  Store("SoundsVolumePercentage", "3: 40");   // a string
+  Store("MusicVolumePercentage", "garbage");   // not in the kind-and-value form at all
+  std::unique_ptr<TestShell> shell(NewShell());
+  const std::string log = Logged([&] { shell->ReadSettings(); });
+  EXPECT_EQ(log.find("Warning: Can't load m_Settings!"), std::string::npos);
+  EXPECT_EQ(shell->GetIntSetting("GammaControl"), 70);
+  EXPECT_EQ(shell->GetIntSetting("ShowBlackScreens"), 0) << "a float is no integer setting";
+  EXPECT_EQ(shell->GetIntSetting("SoundsVolumePercentage"), 0) << "a string is no integer setting";
+  EXPECT_EQ(shell->GetIntSetting("MusicVolumePercentage"), 100) << "an unreadable value keeps the default";
+}
+
+TEST_F(ShellSettings, TheLanguageComesFromTheStoredText) {
+  std::unique_ptr<TestShell> shell(NewShell());
+  EXPECT_EQ(shell->GetLanguageCode(), "en");
+  Store("Language", "3: ru");
+  EXPECT_EQ(shell->GetLanguageCode(), "ru");
+  Store("Language", "3: es");
+  EXPECT_EQ(shell->GetLanguageCode(), "en");
+}
+
+TEST_F(ShellSettings, TheInstallationFolderFallsBackInOrder) {
+  std::unique_ptr<TestShell> shell(NewShell());
+  const std::string own = shell->ReadAppPath();
+  EXPECT_FALSE(own.empty());
+  EXPECT_EQ(own.back(), '\\') << "the program's own folder";
+  HKEY uninstall;
+  ASSERT_EQ(RegCreateKeyExA(m_Machine,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane 3D Screensaver and "
+                            "Animated Wallpaper_is1",
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &uninstall, nullptr),
+            ERROR_SUCCESS);
+  const std::string location = "C:\\Games\\Quorvane";
+  RegSetValueExA(uninstall, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                 DWORD(location.size()));
+  RegCloseKey(uninstall);
+  EXPECT_EQ(shell->ReadAppPath(), location);
+  Store("AppPath", "C:\\Program Files\\Quorvane 3D Screensaver");
+  EXPECT_EQ(shell->ReadAppPath(), "C:\\Program Files\\Quorvane 3D Screensaver");
+}
+
+}  // namespace
