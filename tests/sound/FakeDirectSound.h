@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "Sound/SoundDevice.h"
+
 class FakeSoundBuffer : public IDirectSoundBuffer {
  public:
   explicit FakeSoundBuffer(const DSBUFFERDESC& desc);
@@ -91,4 +93,16 @@ class FakeDirectSound : public IDirectSound8 {
   STDMETHOD(SetSpeakerConfig)(DWORD) override { return E_NOTIMPL; }
   STDMETHOD(Initialize)(LPCGUID) override { return DSERR_ALREADYINITIALIZED; }
   STDMETHOD(VerifyCertification)(LPDWORD) override { return E_NOTIMPL; }
+};
+
+// Stands the fake device in for the program's DirectSound device for as long as it lives.
+class FakeDeviceInstalled {
+ public:
+  explicit FakeDeviceInstalled(FakeDirectSound& fake) : m_pRealDevice(g_pDS) { g_pDS = &fake; }
+  ~FakeDeviceInstalled() { g_pDS = m_pRealDevice; }
+  FakeDeviceInstalled(const FakeDeviceInstalled&) = delete;
+  FakeDeviceInstalled& operator=(const FakeDeviceInstalled&) = delete;
+
+ private:
+  IDirectSound8* m_pRealDevice;
 };

@@ -267,13 +267,8 @@ namespace {
 
 class FailingOggStream : public OggStream {
  protected:
-  void SetUp() override {
-    m_pRealDevice = g_pDS;
-    g_pDS = &m_Fake;
-  }
-  void TearDown() override { g_pDS = m_pRealDevice; }
-  IDirectSound8* m_pRealDevice = nullptr;
   FakeDirectSound m_Fake;
+  FakeDeviceInstalled m_Installed{m_Fake};
 };
 
 }  // namespace
