@@ -78,6 +78,7 @@ TEST(RingCursors, APlayCursorReadingCountsTheBytesPlayed) {
 
 TEST_F(Ring, AFullRingIsNotTakenForAnEmptyOne) {
   EXPECT_EQ(m_Ring.GetRingSize(), 3000u);
+  EXPECT_TRUE(Buffer().flags & DSBCAPS_GLOBALFOCUS) << "the music would stop whenever the window is not in front";
   EXPECT_EQ(m_Ring.GetAvailableSize(), 3000u) << "an empty ring is all free";
   ASSERT_TRUE(m_Ring.AddSoundData(Pattern(3000, 0).data(), 3000));
   // The write cursor is back where the play cursor stands: the ring is full.
