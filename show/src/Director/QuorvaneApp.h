@@ -20,8 +20,12 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CBoidsSetup;
+class CFishSetup;
+class CPlankton;
 class CRotationModifier;
 class SoundObject;
+class SunRayController;
 namespace AmbientSounds {
 class CWaterBikeFade;
 class IWaterBike;
@@ -203,9 +207,13 @@ class CQuorvaneApp : public CScreensaverApp {
   // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
   std::shared_ptr<struct QuorvaneWater> m_pWater;
   // fish, shark and turtle:
+  std::shared_ptr<CFishSetup> m_pFishSetup;
   // birds:
+  std::shared_ptr<CBoidsSetup> m_pBoids;
   // plankton:
+  std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
+  std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
   // palm leaves:
   // corals and palm bends:
