@@ -21,9 +21,13 @@
 
 class Camera;
 class CBoidsSetup;
+class CCoralSway;
 class CFishSetup;
+class CGrassSetup;
+class CPalmBends;
 class CPlankton;
 class CRotationModifier;
+class LeavesManager;
 class SoundObject;
 class SunRayController;
 namespace AmbientSounds {
@@ -131,11 +135,14 @@ class CQuorvaneApp : public CScreensaverApp {
   bool HasLeaves() const;
   void SetLeavesFog(const DXUtil::FogState& fog);
   void RenderLeaves();
+  void ReleaseLeaves();
 
   // --- corals and palm bends (QuorvaneAppCorals.cpp, QuorvaneAppPalmBends.cpp) ---
   void InitCorals();
   void UpdateCorals();
   void InitPalmBends();
+  void ReleaseCorals();
+  void ReleasePalmBends();
 
   // --- sounds and music (QuorvaneAppSounds.cpp) ---
   // The music at `percent` of the music volume, and its start with the built-in track or the playlist.
@@ -215,8 +222,12 @@ class CQuorvaneApp : public CScreensaverApp {
   // sun rays and caustics:
   std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
-  // palm leaves:
-  // corals and palm bends:
+  std::shared_ptr<CGrassSetup> m_pGrass;
+  // palm leaves (they hold scene objects: released with the scene):
+  std::shared_ptr<LeavesManager> m_pLeaves;
+  // corals and palm bends (their modifiers sit in scene objects' lists: released with the scene):
+  std::shared_ptr<CCoralSway> m_pCoralSway;
+  std::shared_ptr<CPalmBends> m_pPalmBends;
   // sounds: the loops belong to the shell's list of sounds (it destroys them).
   SoundObject* m_pOceanSound = nullptr;
   SoundObject* m_pOceanDownSound = nullptr;
