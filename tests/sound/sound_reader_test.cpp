@@ -282,3 +282,22 @@ TEST(OggSoundRead, TheMemorySourceFollowsTheStdioContract) {
   }
   EXPECT_EQ(COggSoundRead::MemoryClose(&memory), 0);
 }
+
+TEST(OggSoundRead, TheShippedLoopsJoinWithoutAClick) {
+  for (WORD id : {200, 201, 202, 203}) {
+    COggSoundRead reader;
+    ASSERT_EQ(reader.Open(id, ""), S_OK) << id;
+    const int channels = reader.GetFormat().nChannels;
+    const std::vector<BYTE> bytes = ReadAll(reader, 100000);
+    const int16_t* samples = reinterpret_cast<const int16_t*>(bytes.data());
+    const size_t frames = bytes.size() / 2 / channels;
+    // The step from the last frame to the first, against the largest step within the sound's first second.
+    int largest = 0, seam = 0;
+    for (int c = 0; c < channels; ++c) {
+      for (size_t i = 1; i < 44100; ++i)
+        largest = std::max(largest, std::abs(samples[i * channels + c] - samples[(i - 1) * channels + c]));
+      seam = std::max(seam, std::abs(samples[c] - samples[(frames - 1) * channels + c]));
+    }
+    EXPECT_LE(seam, largest) << "sound " << id << " clicks where it loops";
+  }
+}
