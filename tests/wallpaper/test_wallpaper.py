@@ -4,6 +4,7 @@ renders there, pauses while a screensaver runs, stops when the user sets another
 tray commands, comes back when the desktop is made anew, and gives the desktop back at exit and after a
 crash. One Wine environment of its own (a Windows 10 prefix) for the whole sequence."""
 import os
+import signal
 import time
 import unittest
 
@@ -129,6 +130,14 @@ class Wallpaper(unittest.TestCase):
             self.post(WM_COMMAND, command)
             self.wait_for(lambda: h.reg_query(USER_MAKER_KEY, value) not in (None, on), value + ' back')
             self.assertEqual(sorted([on[1], h.reg_query(USER_MAKER_KEY, value)[1]]), ['2: 0', '2: 1'])
+        # "Settings..." opens the screensaver module's settings beside the running wallpaper.
+        self.post(WM_COMMAND, 1004)
+        settings = h.find_window('Quorvane 3D Screensaver 1.2 Settings', timeout=30,
+                                 program='Quorvane 3D Screensaver.scr')
+        self.assertIsNotNone(settings, 'the settings module did not open')
+        self.assertIn('Opening settings window: C:\\windows\\system32\\Quorvane 3D Screensaver.scr ... succeeded\n',
+                      self.log())
+        h.close_program_windows('Quorvane 3D Screensaver.scr')
         # A dismissed menu's command 0 does nothing; the taskbar's return brings the icon back.
         self.post(WM_COMMAND, 0)
         self.post('TaskbarCreated')
@@ -172,6 +181,11 @@ class Wallpaper(unittest.TestCase):
         self.assertEqual(old.wait(60), 0, 'the wallpaper of the old desktop did not end')
         self.wait_for_log('Wallpaper window host: WorkerW\n')
         self.wait_for(lambda: self.where() == 'WorkerW visible', 'the new wallpaper behind the new icons', 90)
+        # "Restart" from the tray does the same: a new instance takes the place of this one.
+        os.remove(self.log_path)
+        self.post(WM_COMMAND, 1007)
+        self.wait_for_log('Wallpaper window host: WorkerW\n', 90)
+        self.wait_for(lambda: self.where() == 'WorkerW visible', 'the restarted wallpaper behind the icons', 90)
         self.post(WM_COMMAND, 1001)
         self.wait_for(lambda: self.where() == 'none', 'the restarted wallpaper ended', 60)
 
@@ -181,7 +195,12 @@ class Wallpaper(unittest.TestCase):
         self.wait_for_log('Scene set-up took ')
         redraws = self.desktop_messages()
         self.post(WM_COMMAND, 1001)
-        self.assertEqual(wallpaper.wait(60), 0)
+        code = wallpaper.wait(60)
+        self.assertIn('FinalCleanup\n', self.log(), 'the wallpaper did not shut down in order')
+        # On a loaded machine the Unix side of a Wine process was seen to fault in its teardown after
+        # the program had ended (a signal, where a fault of the program itself ends through its crash
+        # filter with an exception code).
+        self.assertIn(code, (0, -signal.SIGSEGV), 'the wallpaper ended with %s' % code)
         self.assertGreater(self.desktop_messages(), redraws, 'the desktop was not asked to draw its wallpaper')
         self.assertEqual(self.desktop_state(), before)
         self.assertIsNone(h.reg_query(RUN_KEY, 'KelvatryAnimatedWallpaper'))
