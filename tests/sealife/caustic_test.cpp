@@ -175,12 +175,7 @@ class CausticDevice : public SeaLifeTest::FixedClockTest {
     return out;
   }
 
-  // One device for every test: the effect catalogue keeps the shaders it made on the first.
-  static TestDevice& Device() {
-    static TestDevice device;
-    return device;
-  }
-  TestDevice& device_ = Device();
+  TestDevice device_;
   SeaLifeTest::LogMark mark_;
   TuningControl tuning_;
   std::unique_ptr<Scene> scene_;
