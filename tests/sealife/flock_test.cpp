@@ -122,6 +122,31 @@ TEST(FlockCounts, TheQualityPicksItsBirdCount) {
   EXPECT_EQ(CBoidsSetup::BirdCount(negative, 0), 0);
 }
 
+TEST(FlockOnScreen, ABirdsPlaceInTheFrameOrNoneWhenBehindOrOutside) {
+  D3DXMATRIX view, projection;  // from (0, 0, 0) looking along +x, z up, 90 degrees across a square frame
+  const D3DXVECTOR3 eye(0, 0, 0), at(1, 0, 0), up(0, 0, 1);
+  D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+  D3DXMatrixPerspectiveFovLH(&projection, 1.5707963f, 1, 1, 10000);
+  const D3DXMATRIX viewProjection = view * projection;
+  struct Case {
+    D3DXVECTOR3 bird;
+    bool inView;
+    float x, y;
+  } cases[] = {
+      {{500, 0, 0}, true, 50, 50},     // straight ahead: the middle
+      {{500, 0, 250}, true, 50, 25},   // higher: nearer the top
+      {{-500, 0, 0}, false, 0, 0},     // behind the camera
+      {{500, 0, 900}, false, 0, 0},    // above the frame
+  };
+  for (const Case& c : cases) {
+    D3DXVECTOR2 p;
+    ASSERT_EQ(CBoidsSetup::ProjectToFrame(c.bird, viewProjection, 100, 100, &p), c.inView) << c.bird.z;
+    if (!c.inView) continue;
+    EXPECT_NEAR(p.y, c.y, 0.5f);
+    EXPECT_NEAR(std::fabs(p.x - 50), std::fabs(c.x - 50), 0.5f);
+  }
+}
+
 TEST_F(Flock, TheSetUpClonesBird01IntoTheFlockAndAppliesTheTuning) {
   Scene scene(nullptr);
   GeomObject* bird = new GeomObject("Bird01");

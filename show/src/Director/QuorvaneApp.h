@@ -113,6 +113,8 @@ class CQuorvaneApp : public CScreensaverApp {
   void InitBoids();
   void UpdateBoids();
   void RenderBoids();
+  // In a capture run: one log line a frame with where the birds are in it.
+  void LogBirdsOnScreen();
 
   // --- plankton (QuorvaneAppPlankton.cpp) ---
   void InitPlankton();
