@@ -230,6 +230,20 @@ TEST_F(OggStream, ALoopedTrackGoesOnPastItsEndWithoutAGap) {
   EXPECT_FALSE(stream->GetSoundStream()->IsPlaying());
 }
 
+TEST_F(OggStream, ATrackThatClaimsMoreThanItHoldsStillEndsOrLoops) {
+  // Its last page claims a billion frames: the end is where the data ends, not where the count says.
+  const std::string path = SoundFixtures::WriteFile(
+      "claims.ogg", SoundFixtures::WithLastGranule(
+                        SoundFixtures::OggFile(SoundFixtures::Tone(523, 2.0, 44100, 2), 44100, 2), 1000000000));
+  auto stream = Open(path);
+  stream->Play(false);
+  EXPECT_TRUE(WaitFor([&] { return !stream->IsPlaying(); }, 10000)) << "the track played once never ended";
+  stream->Play(true);
+  EXPECT_TRUE(WaitFor([&] { return stream->GetSoundStream()->GetBytesWritten() > 5 * 44100 * 4; }, 10000))
+      << "the looped track did not go round";
+  EXPECT_EQ(stream->GetState(), COggStream::kPlayingLooped);
+}
+
 TEST_F(OggStream, StartsAndStopsNeverHangAndEveryStartIsHeard) {
   const std::string path = ToneFile("restart.ogg", 2.0);
   ASSERT_TRUE(FinishesWithin(
@@ -262,6 +276,8 @@ TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(log, "") << "a missing device is no error of the stream's";
   EXPECT_TRUE(FinishesWithin([&] { stream.Play(false); }, 5000));
+  EXPECT_FALSE(stream.IsPlaying()) << "a stream that could not open claims to play";
+  EXPECT_EQ(stream.GetSoundStream(), nullptr);
 }
 
 namespace {
