@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -263,6 +264,36 @@ TEST_F(OggStream, StartsAndStopsNeverHangAndEveryStartIsHeard) {
       },
       60000))
       << "starting, stopping or destroying a stream hung";
+}
+
+TEST_F(OggStream, AThreadThatNeverRanOrWaitsForWorkEndsAtOnceWithItsObject) {
+  const std::string path = ToneFile("idle.ogg", 0.5);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"a stream made and never opened", [] { COggStream stream; }},
+      {"a stream set up and never played", [] { COggStream stream; stream.Init(); }},
+      {"a stream stopped, its thread waiting to be woken",
+       [&] {
+         auto stream = Open(path);
+         stream->Play(false);
+         stream->Stop();
+         Sleep(50);
+       }},
+      {"a ring never played", [] {
+         FakeDirectSound device;
+         DirectSoundStream ring;
+         ring.CreateBuffer(&device, SlowFormat());
+       }},
+  };
+  for (const Case& c : cases) {
+    bool finished = false;
+    const std::string log = Logged([&] { finished = FinishesWithin(c.run, 30000); });
+    EXPECT_TRUE(finished) << c.what << ": the object's thread hung its end";
+    // Ending a thread is a wake-up away: it never runs into the end's time limit.
+    EXPECT_FALSE(Contains(log, "did not end within")) << c.what << ": " << log;
+  }
 }
 
 TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {
