@@ -192,12 +192,10 @@ TEST_F(SoundDevice, BuffersAreSizedByTheDataTheFileReallyHolds) {
   const std::vector<int16_t> tone = Tone(880, 0.25, 44100, 2);
   const std::vector<BYTE> wav = WaveFile(PcmFormat(2, 44100, 16), Bytes(tone), 400000000);
   // Several audio pages: the decoder takes the first one's position as the start, the last one's as the end.
-  const std::vector<BYTE> ogg = OggFile(Tone(880, 3.0, 44100, 2), 44100, 2);
+  const std::vector<int16_t> longTone = Tone(880, 3.0, 44100, 2);
+  const std::vector<BYTE> ogg = OggFile(longTone, 44100, 2);
   ASSERT_GT(OggPages(ogg).size(), 3u);
-  COggSoundRead honest;
-  ASSERT_EQ(honest.Open(0, WriteFile("honest.ogg", ogg)), S_OK);
-  const DWORD oggBytes = honest.GetSize();
-  honest.Close();
+  const DWORD oggBytes = DWORD(longTone.size() * 2);
   const Case cases[] = {
       {"a WAV whose data chunk claims 400 MB", WriteFile("claims.wav", wav), 0, DWORD(tone.size() * 2), 0},
       {"a WAV cut inside a frame", WriteFile("cutframe.wav", Cut(wav, wav.size() - 4001)), 0,

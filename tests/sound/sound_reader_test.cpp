@@ -303,12 +303,10 @@ TEST(OggSoundRead, ADamagedPageIsAFailedReadAfterWhichTheRestIsRead) {
 
 TEST(OggSoundRead, ALastPageThatClaimsMoreThanTheStreamHoldsGivesOnlyWhatItHolds) {
   // Several audio pages: the decoder takes the first one's position as the start, the last one's as the end.
-  const std::vector<BYTE> honest = OggFile(Tone(500, 4.0, 22050, 2), 22050, 2);
+  const std::vector<int16_t> tone = Tone(500, 4.0, 22050, 2);
+  const std::vector<BYTE> honest = OggFile(tone, 22050, 2);
   ASSERT_GT(OggPages(honest).size(), 3u);
-  COggSoundRead truthful;
-  ASSERT_EQ(truthful.Open(0, WriteFile("honest.ogg", honest)), S_OK);
-  const UINT real = truthful.GetSize();
-  truthful.Close();
+  const UINT real = UINT(tone.size() * 2);
   COggSoundRead reader;
   ASSERT_EQ(reader.Open(0, WriteFile("claims.ogg", WithLastGranule(honest, 1000000000))), S_OK);
   EXPECT_GT(reader.GetSize(), 100u * real) << "the fixture does not lie";
