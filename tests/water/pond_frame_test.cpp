@@ -64,12 +64,17 @@ class PondFrameTest : public ::testing::Test {
     foam = LoadTexture<IDirect3DTexture9>(device.Get(), "Seafoam02.jpg");
     diffuse = SolidTexture(device.Get(), 0xFF406080);
     ASSERT_TRUE(bump && environment && foam && diffuse);
-    // The camera 4 m above the water's near edge, looking down along +y.
-    D3DXMATRIX view, world;
-    const D3DXVECTOR3 eye(0, -1000, 400), at(0, 1200, 0), up(0, 0, 1);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixInverse(&world, nullptr, &view);
-    world._31 = -world._31, world._32 = -world._32, world._33 = -world._33;
+    // The camera 4 m above the water's near edge, looking down along +y, framed as the scene's cameras
+    // are: rows right, up and back (it looks along its -z), right = forward x up in the scene's
+    // right-handed axes. A mirrored frame would show the water's triangles with the other winding.
+    const D3DXVECTOR3 eye(0, -1000, 400), at(0, 1200, 0), worldUp(0, 0, 1);
+    D3DXVECTOR3 forward = at - eye, right, up;
+    D3DXVec3Normalize(&forward, &forward);
+    D3DXVec3Cross(&right, &forward, &worldUp);
+    D3DXVec3Normalize(&right, &right);
+    D3DXVec3Cross(&up, &right, &forward);
+    D3DXMATRIX world(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -forward.x, -forward.y, -forward.z, 0,
+                     eye.x, eye.y, eye.z, 1);
     camera.GetWorldMatrix() = world;
     camera.SetAspect(float(kWidth) / float(kHeight));
     camera.SetFarPlane(100000);
