@@ -14,6 +14,7 @@
 #include "Engine/ManagedTexture.h"
 #include "Engine/Material.h"
 #include "Engine/Mesh.h"
+#include "Engine/Scene.h"
 #include "Engine/RenderToTexture.h"
 #include "Engine/ResultCode.h"
 #include "Engine/Storage.h"
@@ -71,6 +72,19 @@ SIZE BackBufferSize(IDirect3DDevice9* device) {
     back->Release();
   }
   return size;
+}
+
+// The direction towards the sun where the sky shows it: the sun light "Light01" shines back along its
+// object's z axis, and its disc on the sky dome turns with the dome. Zero without the light.
+D3DXVECTOR3 VisibleSunDirection(Scene* scene, GeomObject* sky) {
+  Object* light = scene ? scene->GetObject("Light01", Object::kLight) : nullptr;
+  if (!light) return D3DXVECTOR3(0, 0, 0);
+  const D3DXMATRIX& m = light->GetWorldMatrix();
+  D3DXVECTOR3 toSun(m._31, m._32, m._33);
+  if (sky) D3DXVec3TransformNormal(&toSun, &toSun, &sky->GetWorldMatrix());
+  if (D3DXVec3Length(&toSun) < 1e-6f) return D3DXVECTOR3(0, 0, 0);
+  D3DXVec3Normalize(&toSun, &toSun);
+  return toSun;
 }
 
 }  // namespace
@@ -264,6 +278,7 @@ void CQuorvaneApp::RenderWater() {
   cache->PushStates();
   cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
   pond.m_pCamera = m_pMainScene->GetDefaultCamera();
+  pond.m_CustomLightDirection = VisibleSunDirection(m_pMainScene, m_pSkybox);
   pond.Render();
   cache->PopStates();
 }
