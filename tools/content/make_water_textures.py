@@ -105,8 +105,6 @@ def sky(direction):
     up = direction[..., 2]
     elevation = np.clip(up, 0, 1)[..., None]
     colour = HORIZON + (ZENITH - HORIZON) * (1 - (1 - elevation) ** 3)
-    sun = np.clip(direction @ SUN, 0, 1)[..., None]
-    colour = colour + np.array([1.0, 0.86, 0.62]) * (0.35 * sun ** 12 + 0.6 * sun ** 400)
     below = (up < 0)[..., None]
     depth = np.clip(-up, 0, 1)[..., None]
     colour = np.where(below, HORIZON + (SEA - HORIZON) * np.sqrt(depth), colour)
@@ -114,6 +112,8 @@ def sky(direction):
 
 
 def environment_cube(path, size=128):
+    """The sky without its sun: the sky dome turns, and the water's glitter follows the sun where the dome
+    shows it, so a sun painted here would be reflected where there is none."""
     faces = []
     for lookup in cube_directions(size):
         colour = sky(scene_direction(lookup))
