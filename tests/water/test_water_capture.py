@@ -6,9 +6,9 @@ itself: after taking out the camera's turn (the shift that best lines up the lan
 from one picture to the next), the nearer half of the water still changes; still water under the same
 camera changes by less than 4 levels there (measured with the ripples' and the texture mixer's speeds set
 to 0), moving water by 7 to 11. And it reflects: the water's own colours hold little red (the refraction
-colours under 0.1, the shade colour of shallow water 0.3) and turn bluer towards the shore, so the far
-water, seen at grazing angles where the Fresnel term lets the most reflection through, can only be
-lighter and redder than the near water by mirroring the bright sky and the shore.
+colours under 0.1, the shade colour of shallow water 0.3), so the far water, seen at grazing angles where the Fresnel term lets the
+most reflection through, can only be much redder than the near water by mirroring the sky and the shore
+(not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows).
 
 The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
 import os
@@ -113,8 +113,6 @@ class WaterCapture(unittest.TestCase):
         far = first[top + 3:top + 6].mean(axis=(0, 1))
         close = first[-4:].mean(axis=(0, 1))
         redder, bluer = far[0] - close[0], far[2] - close[2]
-        self.assertGreater(far.mean(), close.mean() + 8,
-                           'the far water is not lighter than the near %s: %s %s' % (what, far, close))
         self.assertGreater(redder, 30, 'the far water does not mirror the sky and shore %s: %s %s' % (what, far, close))
         self.assertGreater(redder - bluer, 40,
                            'the far water is only bluer, not mirroring %s: %s %s' % (what, far, close))
