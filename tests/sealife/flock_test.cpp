@@ -10,6 +10,7 @@
 #include "Engine/TuningControl.h"
 #include "SeaLife/BoidFlock.h"
 #include "SeaLife/BoidsSetup.h"
+#include "SeaLife/FramePlaces.h"
 #include "SeaLifeTestUtil.h"
 
 #ifdef GetObject
@@ -140,7 +141,7 @@ TEST(FlockOnScreen, ABirdsPlaceInTheFrameOrNoneWhenBehindOrOutside) {
   };
   for (const Case& c : cases) {
     D3DXVECTOR2 p;
-    ASSERT_EQ(CBoidsSetup::ProjectToFrame(c.bird, viewProjection, 100, 100, &p), c.inView) << c.bird.z;
+    ASSERT_EQ(ProjectToFrame(c.bird, viewProjection, 100, 100, &p), c.inView) << c.bird.z;
     if (!c.inView) continue;
     EXPECT_NEAR(p.y, c.y, 0.5f);
     EXPECT_NEAR(std::fabs(p.x - 50), std::fabs(c.x - 50), 0.5f);

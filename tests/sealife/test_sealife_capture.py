@@ -1,7 +1,8 @@
 """The installed show's capture run at graphics quality 4, for the sea life: the set-up builds the fish,
-the small-fish pools, the shark and the turtle, seven birds, the plankton and the sun rays from the shipped
-content without a failure, and two runs on the testing clock give the same pictures (with the fish, birds
-and plankton moving in them, frame by frame, identically).
+the small-fish pools, the shark and the turtle, seven birds, the plankton, the sun rays and the caustics
+from the shipped content without a failure; the fish, shark and turtle in view swim under the water in
+front of the camera; and two runs on the testing clock give the same pictures (with the
+fish, birds and plankton moving in them, frame by frame, identically).
 
 The pictures stay in the test's work folder (run1/, run2/ below env/SeaLifeCapture/) to be looked at."""
 import os
@@ -15,9 +16,14 @@ import qvharness as h
 
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
 LOG = r'C:\windows\system32\Quorvane.log'
-# Three small pictures, one second of the scene's clock apart.
+# Three small pictures, one second of the scene's clock apart. A capture run renders 25 frames for each
+# second of its delay and interval and saves the last of them: the pictures are the run's last frame and
+# the frames 25 and 50 before it.
 CAPTURE = ['/TESTINGMODE=3,1,1', '/WINDOW=320x180']
-SEA_LIFE_TOPICS = ('fish', 'shark', 'geom object', 'find object', 'bend', 'particle', 'plankton', 'shader file',
+WIDTH, HEIGHT = 320, 180
+FRAMES_BETWEEN_PICTURES = 25
+PLACES_LINE = r'Testing: %s on screen: (\d+) of (\d+)((?: at)?(?: -?\d+,-?\d+)*)\n'
+SEA_LIFE_TOPICS = ('caustic', 'fish', 'shark', 'geom object', 'find object', 'bend', 'particle', 'plankton', 'shader file',
                    'boids', 'Bird', 'Fish', 'Shark', 'Turtle', 'SmallFish', 'DiffuseCaustic', 'SunRay', 'Caustic')
 SEA_LIFE_WARNINGS = ('start direction not found', 'no Finish Point')
 
@@ -25,6 +31,19 @@ SEA_LIFE_WARNINGS = ('start direction not found', 'no Finish Point')
 def sea_life_failure(line):
     failed = 'FAILED' in line or 'FIALED' in line or 'EXCEPTION' in line
     return (failed and any(topic in line for topic in SEA_LIFE_TOPICS)) or any(w in line for w in SEA_LIFE_WARNINGS)
+
+
+def places_in_pictures(log, what, pictures):
+    """The places (x, y) of the birds or swimmers the program logged for the frames the pictures show."""
+    frames = re.findall(PLACES_LINE % what, log)
+    places = []
+    for n in range(pictures):
+        back = (pictures - 1 - n) * FRAMES_BETWEEN_PICTURES + 1
+        if back > len(frames):
+            return None
+        _, _, rest = frames[-back]
+        places.append([tuple(int(v) for v in item.split(',')) for item in rest.replace(' at', '').split()])
+    return places
 
 
 class SeaLifeCapture(unittest.TestCase):
@@ -73,8 +92,22 @@ class SeaLifeCapture(unittest.TestCase):
         self.assertIsNotNone(plankton)
         self.assertGreater(int(plankton.group(1)), 1000)
         self.assertIn('Sun rays: 24\n', log)
+        caustics = re.search(r'Caustics: (\d+) mesh parts under water', log)
+        self.assertIsNotNone(caustics, 'no caustics line in the log')
+        self.assertGreater(int(caustics.group(1)), 0)
         bad = [line for line in log.splitlines() if sea_life_failure(line)]
         self.assertEqual(bad, [])
+
+    def test_the_swimmers_are_in_view_under_the_water(self):
+        _, log, pictures = self.runs[0]
+        self.assertEqual(len(pictures), 3)
+        places = places_in_pictures(log, 'swimmers', len(pictures))
+        self.assertIsNotNone(places, 'too few "Testing: swimmers on screen" lines in the log')
+        # The aquarium lies in front of the camera: fish in view in every picture, all below the horizon.
+        for n, seen in enumerate(places):
+            self.assertGreaterEqual(len(seen), 3, 'picture %d: %s' % (n + 1, seen))
+            for x, y in seen:
+                self.assertGreater(y, 0.45 * HEIGHT, 'picture %d: a swimmer at %d,%d, above the water' % (n + 1, x, y))
 
     def test_two_runs_on_the_testing_clock_are_identical(self):
         (_, _, first), (_, _, second) = self.runs

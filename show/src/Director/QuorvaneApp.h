@@ -113,8 +113,9 @@ class CQuorvaneApp : public CScreensaverApp {
   void InitBoids();
   void UpdateBoids();
   void RenderBoids();
-  // In a capture run: one log line a frame with where the birds are in it.
+  // In a capture run: one log line a frame with where the birds are in it; the line for any points.
   void LogBirdsOnScreen();
+  void LogPlacesOnScreen(const char* what, const std::vector<D3DXVECTOR3>& points);
 
   // --- plankton (QuorvaneAppPlankton.cpp) ---
   void InitPlankton();

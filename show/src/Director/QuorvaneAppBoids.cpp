@@ -1,13 +1,11 @@
 // CQuorvaneApp's birds: the flock's set-up from "Bird01", its step and its blended draw; in a capture run
-// also where each frame shows them, for the run's checks.
-#include <cstdio>
-#include <string>
-
+// also where each frame shows them (and the log line the fish use for the same), for the run's checks.
 #include "Director/QuorvaneApp.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 #include "SeaLife/BoidFlock.h"
 #include "SeaLife/BoidsSetup.h"
+#include "SeaLife/FramePlaces.h"
 
 void CQuorvaneApp::InitBoids() {
   m_pBoids = std::make_shared<CBoidsSetup>();
@@ -26,16 +24,12 @@ void CQuorvaneApp::RenderBoids() {
 }
 
 void CQuorvaneApp::LogBirdsOnScreen() {
+  LogPlacesOnScreen("birds", m_pBoids->GetBirdPositions());
+}
+
+void CQuorvaneApp::LogPlacesOnScreen(const char* what, const std::vector<D3DXVECTOR3>& points) {
   DeviceStateCache* cache = DeviceStateCache::Instance();
   const D3DXMATRIX viewProjection = *cache->GetTransformSlot(D3DTS_VIEW) * *cache->GetTransformSlot(D3DTS_PROJECTION);
-  const std::vector<D3DXVECTOR2> positions = m_pBoids->ScreenPositions(
-      viewProjection, float(m_d3dsdBackBuffer.Width), float(m_d3dsdBackBuffer.Height));
-  std::string line = "Testing: birds on screen: " + std::to_string(positions.size()) + " of " +
-                     std::to_string(m_pBoids->GetBirds().size()) + (positions.empty() ? "" : " at");
-  for (const D3DXVECTOR2& p : positions) {
-    char place[32];
-    snprintf(place, sizeof place, " %d,%d", int(p.x), int(p.y));
-    line += place;
-  }
-  g_Log.Print("%s\n", line.c_str());
+  g_Log.Print("%s\n", FramePlacesLine(what, points, viewProjection, float(m_d3dsdBackBuffer.Width),
+                                      float(m_d3dsdBackBuffer.Height)).c_str());
 }

@@ -21,7 +21,9 @@ void CQuorvaneApp::UpdateFishes() {
 }
 
 void CQuorvaneApp::RenderFishes() {
-  if (m_pFishSetup && m_pMainScene) m_pFishSetup->Render(m_pd3dDevice, m_pMainScene->GetDefaultCamera());
+  if (!m_pFishSetup || !m_pMainScene) return;
+  m_pFishSetup->Render(m_pd3dDevice, m_pMainScene->GetDefaultCamera());
+  if (m_bTestingMode) LogPlacesOnScreen("swimmers", m_pFishSetup->GetSwimmerPositions());
 }
 
 void CQuorvaneApp::SetFishesCamera(Camera* camera) {

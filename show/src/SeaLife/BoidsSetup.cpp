@@ -156,25 +156,10 @@ void CBoidsSetup::RenderBoids() {
   }
 }
 
-bool CBoidsSetup::ProjectToFrame(const D3DXVECTOR3& point, const D3DXMATRIX& viewProjection, float width,
-                                 float height, D3DXVECTOR2* out) {
-  D3DXVECTOR4 clip;
-  D3DXVec3Transform(&clip, &point, &viewProjection);
-  if (!(clip.w > 0)) return false;
-  const float x = clip.x / clip.w, y = clip.y / clip.w;
-  if (x < -1 || x > 1 || y < -1 || y > 1) return false;
-  *out = D3DXVECTOR2((x + 1) * 0.5f * width, (1 - y) * 0.5f * height);
-  return true;
-}
-
-std::vector<D3DXVECTOR2> CBoidsSetup::ScreenPositions(const D3DXMATRIX& viewProjection, float width,
-                                                      float height) const {
-  std::vector<D3DXVECTOR2> positions;
-  for (GeomObject* bird : m_Birds) {
-    const D3DXVECTOR3 centre(bird->m_WorldMatrix._41, bird->m_WorldMatrix._42, bird->m_WorldMatrix._43);
-    D3DXVECTOR2 p;
-    if (ProjectToFrame(centre, viewProjection, width, height, &p)) positions.push_back(p);
-  }
+std::vector<D3DXVECTOR3> CBoidsSetup::GetBirdPositions() const {
+  std::vector<D3DXVECTOR3> positions;
+  for (GeomObject* bird : m_Birds)
+    positions.push_back(D3DXVECTOR3(bird->m_WorldMatrix._41, bird->m_WorldMatrix._42, bird->m_WorldMatrix._43));
   return positions;
 }
 

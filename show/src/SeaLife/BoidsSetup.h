@@ -32,12 +32,8 @@ class CBoidsSetup {
   // The bird count of a quality level (0 to 4) from the five "Boids.NumBoids_<n>" values; 0 elsewhere.
   static int BirdCount(const float counts[5], int graphicsQuality);
 
-  // Where a point falls in a frame of `width` by `height` pixels through `viewProjection`, in pixels from
-  // the top left; false when it is behind the camera or outside the frame.
-  static bool ProjectToFrame(const D3DXVECTOR3& point, const D3DXMATRIX& viewProjection, float width, float height,
-                             D3DXVECTOR2* out);
-  // The frame positions of the birds' centres that are in view.
-  std::vector<D3DXVECTOR2> ScreenPositions(const D3DXMATRIX& viewProjection, float width, float height) const;
+  // Where the birds' centres are in the world.
+  std::vector<D3DXVECTOR3> GetBirdPositions() const;
 
   CBoidFlock* GetFlock() const { return m_pFlock.get(); }
   const std::vector<GeomObject*>& GetBirds() const { return m_Birds; }

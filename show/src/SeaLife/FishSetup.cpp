@@ -309,6 +309,18 @@ void CFishSetup::UpdateFishes() { m_Fishes.Update(m_pScene); }
 
 void CFishSetup::Render(IDirect3DDevice9* device, Camera* camera) { m_Fishes.Render(device, camera); }
 
+std::vector<D3DXVECTOR3> CFishSetup::GetSwimmerPositions() const {
+  std::vector<D3DXVECTOR3> positions;
+  for (const auto& kind : m_FishesByKind)
+    for (const std::shared_ptr<CAquaFish>& fish : kind.second) positions.push_back(fish->m_Body.m_vPosition);
+  for (CShark* swimmer : {static_cast<CShark*>(m_pShark.get()), static_cast<CShark*>(m_pTurtle.get())})
+    if (swimmer && swimmer->m_pRoot && swimmer->m_pBody && swimmer->m_pBody->IsVisible()) {
+      const D3DXMATRIX& world = swimmer->m_pRoot->GetWorldMatrix();
+      positions.push_back(D3DXVECTOR3(world._41, world._42, world._43));
+    }
+  return positions;
+}
+
 void CFishSetup::Release() {
   m_Fishes.ReleaseSchools();
   m_Fishes.m_Fish.clear();

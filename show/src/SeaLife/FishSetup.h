@@ -3,7 +3,7 @@
 // turtle with their tunable values. The scene application holds one and calls it in its frame order.
 #pragma once
 
-#include <d3d9.h>
+#include <d3dx9.h>
 
 #include <map>
 #include <memory>
@@ -47,6 +47,8 @@ class CFishSetup {
   void UpdateSwimmers();
   void UpdateFishes();
   void Render(IDirect3DDevice9* device, Camera* camera);
+  // Where the reef fish, and the shark and the turtle while they cross, are in the world.
+  std::vector<D3DXVECTOR3> GetSwimmerPositions() const;
   // Takes everything down (before the scene goes).
   void Release();
 

@@ -10,13 +10,14 @@
 
 namespace SeaLifeLayout {
 
-// The aquarium ("Aquabox01"): the water in front of the camera, 8 to 18 m ahead: nearer, the frame's lower
+// The aquarium ("Aquabox01"): the water in front of the camera, 8 to 16 m ahead: nearer, the frame's lower
 // edge (about 22 degrees below the horizon from 2.8 m up) passes over what swims there; further, the
-// fish are a few pixels and the water's fog hides them. From just under the surface to a little above
-// the lagoon's floor (about 2.3 m deep there), clear of the sand islet's slope on the right (y > -450).
-// Its cells of 3 units stay a few million.
-constexpr float kAquaMinX = Island::kCameraPosition.x + 800, kAquaMaxX = Island::kCameraPosition.x + 1800;
-constexpr float kAquaMinY = -250, kAquaMaxY = 450;
+// water lets nothing through and its fog hides them. Wider to the left (north, +y), where the camera's
+// slow turn mostly takes the view, than to the right, where the sand islet's slope begins (y > -450). From
+// just under the surface to a little above the lagoon's floor (about 2.3 m deep there). Its cells of 3
+// units stay a few million.
+constexpr float kAquaMinX = Island::kCameraPosition.x + 800, kAquaMaxX = Island::kCameraPosition.x + 1600;
+constexpr float kAquaMinY = -250, kAquaMaxY = 1000;
 constexpr float kAquaMinZ = -180, kAquaMaxZ = -12;
 
 // A point of the aquarium by its fractions along x and y (0 at the minimum, 1 at the maximum), at `z`.
