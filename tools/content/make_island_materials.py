@@ -6,7 +6,7 @@ GroundDetail.jpg (grain the ground's colour map is brightened and darkened by, m
 SeaFloor.jpg (rippled sand), SeaFar.jpg (the far sea's waves with the sky in them), PalmTrunk.jpg (ringed
 bark), PalmLeaf.png (a frond's leaflets, cut out by alpha; u across the frond, v from the tip at the top
 to the stem at the bottom), WoodPlanks.jpg (weathered planks), Bungalows02.jpg with Bungalows02alpha.jpg
-(thatch with a ragged eave at the bottom), Rock.jpg, JungleLeaves.jpg (the jungle's crowns), Waterfall.jpg with Waterfallalpha.jpg (falling
+(thatch with a ragged eave at the bottom), Rock.jpg, Waterfall.jpg with Waterfallalpha.jpg (falling
 streaks), Paint.jpg (painted hulls, tinted by their materials), FarIsland.jpg, and the water sheets'
 WaterSurface.jpg with WaterSurfacealpha.jpg."""
 import os
@@ -147,16 +147,6 @@ def waterfall(out):
     save_grey(alpha, os.path.join(out, 'Waterfallalpha.jpg'))
 
 
-def jungle_leaves(out):
-    n = 512
-    clumps = fractal((n, n), 16, 141, 4) * 0.5 + 0.5
-    leaves = fractal((n, n), 96, 142, 2) * 0.5 + 0.5
-    c = mix(np.array([0.07, 0.20, 0.05]), np.array([0.30, 0.50, 0.14]), clumps)
-    c = mix(c, np.array([0.45, 0.58, 0.20]), smoothstep(0.6, 0.9, leaves) * 0.5)
-    c *= (0.7 + 0.3 * leaves)[..., None]
-    save(to_image(c), os.path.join(out, 'JungleLeaves.jpg'))
-
-
 def paint(out):
     n = 64
     c = np.ones((n, n, 3)) * (0.92 + 0.05 * fractal((n, n), 4, 111, 3))[..., None]
@@ -183,7 +173,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for paint_one in (ground_detail, sea_floor, sea_far, palm_trunk, palm_leaf, wood_planks, thatch, rock,
-                      waterfall, jungle_leaves, paint, far_island, water_surface):
+                      waterfall, paint, far_island, water_surface):
         paint_one(out)
 
 

@@ -13,7 +13,7 @@ void AddGround(SceneBuilder& scene) {
   // The colour map carries the ground's light and shade; the detail texture adds grain up close.
   scene.AddMaterial("Island_ground")
       .SetDiffuse({1, 1, 1, 1})
-      .AddTextureMap(TextureMapBuilder("Diffuse", 0).AddTexture("IslandGround.jpg").SetAddressing(3, 3))
+      .AddTextureMap(TextureMapBuilder("Diffuse", 0).AddTexture("IslandGround.dds").SetAddressing(3, 3).SetSize(2048, 2048))
       .AddTextureMap(TextureMapBuilder("Diffuse2", 1).AddTexture("GroundDetail.jpg"));
   HeightFieldSpec land;
   land.x0 = kLandArea.x0, land.y0 = kLandArea.y0, land.x1 = kLandArea.x1, land.y1 = kLandArea.y1;

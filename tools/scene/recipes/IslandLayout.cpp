@@ -105,8 +105,19 @@ Vec3 TerrainNormal(float x, float y) {
 }
 
 Vec3 SunDirection() {
-  const float elevation = 19 * kDegrees, azimuth = 142 * kDegrees;
+  const float elevation = 11 * kDegrees, azimuth = 132 * kDegrees;
   return {std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth), std::sin(elevation)};
+}
+
+float SkyMapV(float elevationDegrees) {
+  const size_t n = sizeof(kSkyRows) / sizeof(kSkyRows[0]);
+  if (elevationDegrees >= kSkyRows[0].elevation) return kSkyRows[0].v;
+  for (size_t i = 1; i < n; ++i)
+    if (elevationDegrees >= kSkyRows[i].elevation) {
+      const SkyRowKnot &a = kSkyRows[i - 1], &b = kSkyRows[i];
+      return a.v + (b.v - a.v) * (elevationDegrees - a.elevation) / (b.elevation - a.elevation);
+    }
+  return kSkyRows[n - 1].v;
 }
 
 Vec3 PondCentre() {

@@ -5,7 +5,7 @@
 // the lagoon, where the camera stands and the sea's waves are centred. The island is a crescent around
 // the lagoon, open to the west (-x): its main body with the hill, the waterfall cliff and the pond basin
 // lies east (+x), the north arm (+y) carries the bungalows on stilts, the south arm (-y) a long beach.
-// The low sun stands in the west, behind the camera's resting view, which looks east along +x.
+// The low sun stands in the north-west, behind the camera's resting view, which looks east along +x.
 #pragma once
 
 #include <vector>
@@ -47,8 +47,21 @@ constexpr float kSeaFloorHalfSize = 30000;
 constexpr float kWaterHalfSize = 25000;
 constexpr float kHorizonDistance = 450000;
 
-// Towards the sun (unit vector): low in the west, a little north.
+// Towards the sun (unit vector): a late afternoon sun low in the north-west, behind the camera's resting
+// view on its left, so that its warm light falls across the main body's slopes and the beaches.
 Vec3 SunDirection();
+// How far out the sky's things are drawn: the dome, the sun's glow in front of it, and the horizon's
+// haze in front of that (inside the far plane; the fog turns the haze into the fog's own colour).
+constexpr float kSkyRadius = 150000;
+constexpr float kSunDistance = 145000;
+constexpr float kSkyHazeRadius = 140000;
+// The sky map's rows: its v at these elevations (degrees), linear between them, so that most of the map
+// lies near the horizon, where the camera looks.
+struct SkyRowKnot {
+  float elevation, v;
+};
+constexpr SkyRowKnot kSkyRows[] = {{90, 0}, {40, 0.2f}, {-12, 1}};
+float SkyMapV(float elevationDegrees);
 
 // The camera rig: "Dummy_Camera01" stands here and turns the camera about it; "Camera01" looks east
 // (+x) from it, level.

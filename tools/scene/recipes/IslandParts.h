@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "IslandLayout.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -23,6 +24,14 @@ void AddRig(SceneAuthoring::SceneBuilder& scene);        // camera, lights, "Dum
 void AddWater(SceneAuthoring::SceneBuilder& scene);      // "Water01", "Water02" (the water share's)
 void AddVegetation(SceneAuthoring::SceneBuilder& scene); // the vegetation share's objects
 void AddSeaLife(SceneAuthoring::SceneBuilder& scene);    // the sea-life share's objects
+
+// Things whose shadows the ground's colour map has painted in: where each stands and where its crown is.
+struct ShadowCaster {
+  Vec3 foot, crown;
+  float radius;  // the crown's
+};
+std::vector<ShadowCaster> PalmShadowCasters();
+std::vector<ShadowCaster> JungleShadowCasters();
 
 // The whole island scene, every part in turn.
 void BuildScene(SceneAuthoring::SceneBuilder& scene);

@@ -69,6 +69,10 @@ void ExportLayout(const std::string& folder) {
   std::fprintf(out, "  \"land_area\": [%g, %g, %g, %g],\n", double(kLandArea.x0), double(kLandArea.y0),
                double(kLandArea.x1), double(kLandArea.y1));
   WritePoint(out, "sun", SunDirection());
+  std::fprintf(out, "  \"sky_rows\": [");
+  for (size_t i = 0; i < sizeof(kSkyRows) / sizeof(kSkyRows[0]); ++i)
+    std::fprintf(out, "%s[%g, %g]", i ? ", " : "", double(kSkyRows[i].elevation), double(kSkyRows[i].v));
+  std::fprintf(out, "],\n");
   WritePoint(out, "pond", PondCentre());
   WritePoint(out, "waterfall_top", WaterfallTop());
   WritePoint(out, "waterfall_foot", WaterfallFoot());
@@ -79,6 +83,15 @@ void ExportLayout(const std::string& folder) {
     std::fprintf(out, "    {\"name\": \"%s\", \"base\": [%.1f, %.1f, %.1f], \"height\": %g, \"lean\": %g}%s\n",
                  palms[i].trunk, double(base.x), double(base.y), double(base.z), double(palms[i].height),
                  double(palms[i].lean), i + 1 < palms.size() ? "," : "");
+  }
+  std::fprintf(out, "  ],\n  \"casters\": [\n");
+  std::vector<ShadowCaster> casters = PalmShadowCasters();
+  for (const ShadowCaster& c : JungleShadowCasters()) casters.push_back(c);
+  for (size_t i = 0; i < casters.size(); ++i) {
+    const ShadowCaster& c = casters[i];
+    std::fprintf(out, "    [%.0f, %.0f, %.0f, %.0f, %.0f, %.0f, %.0f]%s\n", double(c.foot.x), double(c.foot.y),
+                 double(c.foot.z), double(c.crown.x), double(c.crown.y), double(c.crown.z), double(c.radius),
+                 i + 1 < casters.size() ? "," : "");
   }
   std::fprintf(out, "  ],\n  \"huts\": [\n");
   const auto& huts = HutSites();
