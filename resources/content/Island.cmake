@@ -43,12 +43,14 @@ add_custom_command(OUTPUT ${QV_ISLAND_JUNGLE_TEXTURES}
   VERBATIM)
 
 set(QV_ISLAND_MATERIAL_TEXTURES GroundDetail.jpg SeaFloor.jpg SeaFar.jpg PalmTrunk.jpg PalmLeaf.png
-    WoodPlanks.jpg Bungalows02.jpg Bungalows02alpha.jpg Rock.jpg Waterfall.jpg Waterfallalpha.jpg Paint.jpg
+    WoodPlanks.jpg Bungalows02.jpg Bungalows02alpha.jpg Rock.jpg Waterfall.dds Waterfallalpha.jpg
+    WaterfallSprayalpha.jpg Foam.dds Foamalpha.jpg Mist.dds Mistalpha.jpg Surf.dds Surfalpha.jpg Cliff.dds Paint.jpg
     FarIsland.jpg WaterSurface.jpg WaterSurfacealpha.jpg)
 list(TRANSFORM QV_ISLAND_MATERIAL_TEXTURES PREPEND "${QV_GENERATED_RESOURCES}/")
 add_custom_command(OUTPUT ${QV_ISLAND_MATERIAL_TEXTURES}
   COMMAND "${QV_PYTHON}" "${QV_TOOLS_DIR}/content/make_island_materials.py" "${QV_GENERATED_RESOURCES}"
   DEPENDS "${QV_TOOLS_DIR}/content/make_island_materials.py" "${QV_TOOLS_DIR}/content/texture_noise.py"
+          "${QV_TOOLS_DIR}/content/dds_writer.py"
   COMMENT "Painting the island's material textures"
   VERBATIM)
 

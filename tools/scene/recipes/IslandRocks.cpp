@@ -1,5 +1,4 @@
-// Boulders around the pond, at the crescent's ends and in the shallows ("Rocks01"), and the waterfall
-// "Waterfall01" that falls from the cliff into the pond basin.
+// Boulders around the pond, at the crescent's ends and in the shallows ("Rocks01").
 #include <cmath>
 
 #include "IslandParts.h"
@@ -37,33 +36,6 @@ void Scatter(MeshBuilder& rocks, float heading, float across, int count, float s
   }
 }
 
-// The falling water: a strip down the cliff face, bulging out a little as it falls.
-MeshBuilder Fall(const Vec3& top, const Vec3& foot, float width) {
-  MeshBuilder fall(Fvf::kPositionNormalTex1);
-  const Vec3 out = Normalize({foot.x - top.x, foot.y - top.y, 0});
-  const Vec3 across = {-out.y, out.x, 0};
-  const int steps = 10;
-  for (int k = 0; k <= steps; ++k) {
-    const float t = float(k) / float(steps);
-    // Clear of the rock face: out in front of it, furthest where the water has fallen half way.
-    const Vec3 centre = top + (foot - top) * t + out * (60 + 160 * std::sin(kPi * std::min(1.0f, t * 1.3f)));
-    const float w = width * (0.8f + 0.5f * t);
-    for (int side = 0; side < 2; ++side) {
-      Vertex v;
-      v.position = centre + across * (side ? -w : w);
-      v.normal = out;
-      v.tex[0] = {float(side), t * 2.5f};
-      fall.AddVertex(v);
-    }
-  }
-  for (int k = 0; k < steps; ++k) {
-    const uint16_t a = uint16_t(2 * k), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
-    fall.AddTriangle(a, c, b);
-    fall.AddTriangle(b, c, d);
-  }
-  return fall;
-}
-
 }  // namespace
 
 void AddRocks(SceneBuilder& scene) {
@@ -78,13 +50,35 @@ void AddRocks(SceneBuilder& scene) {
   Scatter(rocks, 48, 0.0f, 3, 300, 80, seed);
   scene.AddGeomObject("Rocks01").AddMesh(rocks.SetMaterial("Rock"));
 
-  scene.AddMaterial("Waterfall")
-      .SetDiffuse({1.0f, 1.0f, 1.0f, 1})
-      .SetAmbient({0.6f, 0.6f, 0.6f, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Waterfall.jpg").SetFlags(2))
-      .AddTextureMap(TextureMapBuilder("Alpha").AddTexture("Waterfallalpha.jpg"));
-  scene.AddGeomObject("Waterfall01").AddMesh(Fall(WaterfallTop(), WaterfallFoot(), 110).SetMaterial("Waterfall"));
+  // The cliff's faces and the steepest slopes: the ground there again, a little in front of it, in a
+  // rock texture of its own that runs up the face (the ground's colour map, laid from above, would be
+  // drawn out into streaks there).
+  scene.AddMaterial("Cliff01")
+      .SetDiffuse({1, 1, 1, 1})
+      .SetAmbient({0.5f, 0.45f, 0.42f, 1})
+      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Cliff.dds").SetSize(512, 512));
+  HeightFieldSpec steep;
+  steep.x0 = kLandArea.x0, steep.y0 = kLandArea.y0, steep.x1 = kLandArea.x1, steep.y1 = kLandArea.y1;
+  steep.columns = int(kLandArea.Width() / 70), steep.rows = int(kLandArea.Height() / 70);
+  steep.tileCells = 40;
+  steep.height = TerrainHeight;
+  steep.keepArea = [](float x0, float y0, float x1, float y1) {
+    const float x = 0.5f * (x0 + x1), y = 0.5f * (y0 + y1);
+    return TerrainHeight(x, y) > 60 && TerrainNormal(x, y).z < 0.7f;
+  };
+  steep.vertexFormat = Fvf::kPositionNormalTex1;
+  GeomObjectBuilder& cliff = scene.AddGeomObject("Cliff01");
+  for (MeshBuilder& tile : BuildHeightField(steep)) {
+    for (Vertex& v : tile.Vertices()) {
+      const Vec3 n = TerrainNormal(v.position.x, v.position.y);
+      const Vec3 facing = Normalize({n.x, n.y, 0});
+      v.position = v.position + n * 6;
+      v.normal = n;
+      // Along the face and up it, in units of the texture's 4 metres.
+      v.tex[0] = {(v.position.x * -facing.y + v.position.y * facing.x) / 400, -v.position.z / 400};
+    }
+    cliff.AddMesh(tile.SetMaterial("Cliff01"));
+  }
 }
 
 }  // namespace Island

@@ -30,6 +30,8 @@ void BuildScene(SceneBuilder& scene) {
   AddGround(scene);
   AddFarSea(scene);
   AddRocks(scene);
+  AddWaterfall(scene);
+  AddSurf(scene);
   AddJungle(scene);
   AddPalms(scene);
   AddBungalows(scene);
