@@ -33,7 +33,8 @@ def share(pixels, test):
 
 
 def sky_share(pixels):
-    return share(pixels, lambda r, g, b: (b > r + 20) & (b > 120))
+    # Blue sky, and the white of its clouds and of the sun's disc and glare.
+    return share(pixels, lambda r, g, b: ((b > r + 20) & (b > 120)) | ((r > 200) & (g > 200) & (b > 200)))
 
 
 def sea_share(pixels):

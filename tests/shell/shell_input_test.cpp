@@ -146,6 +146,7 @@ TEST_F(ShellInput, MuteAlsoMutesTheMusicWhenThereIsAPlayer) {
 TEST_F(ShellInput, TheAttachedWallpaperIsNotClosedByInput) {
   TestShell shell("/w");
   shell.m_bDesktopChild = true;
+  shell.m_bWallpaperActive = true;
   shell.m_bCloseOnInput = true;
   shell.m_bActive = TRUE;
   EXPECT_FALSE(Key(shell, VK_SPACE));

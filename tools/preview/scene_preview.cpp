@@ -33,6 +33,7 @@
 #include "Engine/Timer.h"
 #include "PreviewOptions.h"
 #include "RealDevice.h"
+#include "SceneView.h"
 
 namespace {
 
@@ -57,35 +58,10 @@ void SetFog(DeviceStateCache* cache, const PreviewFog& fog) {
   cache->SetRenderState(D3DRS_FOGEND, FloatBits(0));
 }
 
-// The sky as the show draws it: no fog, no depth test, a projection that never cuts it at the far plane.
-void DrawSky(DeviceStateCache* cache, GeomObject* sky, Camera* camera) {
-  cache->PushStates();
-  cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ZENABLE, FALSE);
-  cache->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  D3DXMATRIX projection = camera->GetProjectionMatrix();
-  projection._33 = 0;
-  projection._43 = 0.99999899f;
-  cache->SetTransform(D3DTS_PROJECTION, projection);
-  for (unsigned i = 0; i < sky->GetParts().size(); ++i) sky->RenderMesh(cache->m_pDevice, i);
-  cache->SetTransform(D3DTS_PROJECTION, camera->GetProjectionMatrix());
-  cache->PopStates();
-}
-
 // Puts the camera at the eye looking at the target, image up along +z.
 void PlaceCamera(Camera* camera, const PreviewOptions& options) {
-  const D3DXVECTOR3 eye(options.eye[0], options.eye[1], options.eye[2]);
-  const D3DXVECTOR3 target(options.target[0], options.target[1], options.target[2]);
-  D3DXVECTOR3 look = target - eye, right, up, z(0, 0, 1);
-  D3DXVec3Normalize(&look, &look);
-  D3DXVec3Cross(&right, &look, &z);
-  if (D3DXVec3LengthSq(&right) < 1e-8f) right = D3DXVECTOR3(1, 0, 0);
-  D3DXVec3Normalize(&right, &right);
-  D3DXVec3Cross(&up, &right, &look);
-  // A scene camera looks along the negated third row of its world matrix.
-  D3DXMATRIX& w = camera->m_WorldMatrix;
-  w = D3DXMATRIX(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -look.x, -look.y, -look.z, 0, eye.x, eye.y, eye.z, 1);
-  camera->UpdateView();
+  SceneView::PlaceCamera(camera, D3DXVECTOR3(options.eye[0], options.eye[1], options.eye[2]),
+                         D3DXVECTOR3(options.target[0], options.target[1], options.target[2]));
 }
 
 std::string LogPathFor(const std::string& picture) { return picture + ".log"; }
@@ -210,7 +186,7 @@ int Run(const PreviewOptions& options) {
     cache->SetRenderState(D3DRS_AMBIENT, ToColor(options.ambient));
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, ToColor(options.clear), 1.0f, 0);
     device->BeginScene();
-    if (sky) DrawSky(cache, sky, camera);
+    if (sky) SceneView::DrawSky(cache, sky, camera);
     SetFog(cache, options.underwaterFog);
     lists.underwater.Render();
     SetFog(cache, options.fog);

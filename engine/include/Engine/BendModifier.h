@@ -39,6 +39,11 @@ class NoiseBendModifier : public ObjectModifier {
  public:
   // The bend amount becomes Noise3D(frequency x clock time, phase, 0) x amplitude.
   void Modify(Object* object) override;
+  // The four parameters under the names the scene director binds them by.
+  void SetLength(float length) { m_Bend.m_fLength = length; }
+  void SetShift(float shift) { m_fNoisePhase = shift; }
+  void SetStrength(float strength) { m_fAmplitude = strength; }
+  void SetFrequency(float frequency) { m_fFrequency = frequency; }
 
   CLocalTimer m_Clock;
   float m_fAmplitude = 0;

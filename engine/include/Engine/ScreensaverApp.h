@@ -19,10 +19,12 @@
 #include "Engine/SoundSystem.h"
 #include "Engine/TextureMap.h"
 #include "Engine/Timer.h"
+#include "Engine/TrayMenu.h"
 #include "Engine/TuningControl.h"
 
 class CRenderToTexture;
 class DeviceStateCache;
+class RenderToDesktop;
 
 // One key of the key table: the key and message that trigger it, the command called, and the texts of
 // the help overlay.
@@ -170,6 +172,24 @@ class CScreensaverApp : public CD3DApplication,
   // --- wallpaper mode ---
   // The quit event (both modes) and the screensaver's pause of the wallpaper.
   void CheckQuitAndPause();
+  // The wallpaper is set up (behind the icons, or in the overlay): tray and wallpaper rules apply.
+  bool IsWallpaperAttached() const;
+  // Ends the program: a close message to the window, or, when the window is already gone (it went
+  // with the desktop that held it), the clean-up and the end of the loop at once.
+  void CloseApplication();
+  // Tray "Stop" and the wallpaper watch: no more frames, the desktop's own wallpaper back, sounds muted.
+  void StopWallpaper();
+  // Tray "Start": goes on where it stopped, or restarts the program when the display changed.
+  void StartWallpaper();
+  // A new wallpaper instance of the program's own path with "/w", and this one ends.
+  void RestartWallpaper();
+  void ToggleSoundsInWallpaper();
+  void ToggleMusicInWallpaper();
+  // Wallpaper messages: 0 when handled, -1 otherwise.
+  int OnTrayMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // True when the user's desktop wallpaper value changed since it was last read.
+  bool WatchDesktopWallpaperKey();
+  void ShowTrayBalloon(const std::string& text, float seconds);
   // The autostart Run value: read into m_bAutostart; written (or deleted) when m_bAutostartChanged.
   void ReadAutostartState();
   void WriteAutostartValue();
@@ -248,6 +268,19 @@ class CScreensaverApp : public CD3DApplication,
   UINT m_uTaskbarCreatedMessage = 0;
   bool m_bAutostart = false, m_bAutostartChanged = false;
 
+  bool m_bTrayIconAdded = false;
+
+  // --- the desktop behind the icons, the overlay form ---
+  bool m_bDesktopLost = false;
+  HWND m_hAttachedProgramManager = nullptr;
+  DWORD m_nLastDesktopCheck = 0;
+  // Composition was on before the overlay form switched it off (only then is it switched on again).
+  bool m_bCompositionWasOn = false;
+  RenderToDesktop* m_pRenderToDesktop = nullptr;  // the frame's desktop renderer, owned by the frame
+  IDirect3DTexture9* m_pConversionTarget = nullptr;
+  IDirect3DPixelShader9* m_pOverlayShader = nullptr;
+  unsigned m_nWallpaperFrames = 0;
+
   // --- the desktop wallpaper watch ---
   std::string m_DesktopWallpaper;
   HANDLE m_hWallpaperWatchEvent = nullptr;
@@ -288,6 +321,13 @@ class CScreensaverApp : public CD3DApplication,
   bool HandleWallpaperMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result);
   void ShutDownWallpaper();
   void RestoreUserWallpaperState();
+  void CheckDesktopWindows();
+  void MuteForWallpaperPause();
+  void UnmuteAfterWallpaperPause();
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void ShowTrayMenu();
+  void LogWallpaperError(const char* text);
 
   DWORD m_nLastLoadingDraw = 0;
   // Hung instances the start ended, logged once the log is open.

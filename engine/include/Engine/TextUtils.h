@@ -8,3 +8,6 @@ std::string FormatString(const char* format, ...) __attribute__((format(__MINGW_
 
 // True when `text` is not empty and every character is a decimal digit.
 bool IsAllDigits(const std::string& text);
+
+// The text without the blanks, tabs and line ends at its two ends.
+std::string TrimSpaces(const std::string& text);

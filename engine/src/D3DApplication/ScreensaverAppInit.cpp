@@ -39,7 +39,7 @@ HRESULT CScreensaverApp::InitDeviceObjects() {
   RegisterKeyBindings();
   if (!m_bWallpaper) ReadCustomFrameRateLimit();
 
-  if (m_bWallpaper && m_bDesktopChild) StartWallpaperServices();
+  if (IsWallpaperAttached()) StartWallpaperServices();
 
   if (m_bMakeScreenTarget) {
     m_pScreenTarget = new CRenderToTexture();

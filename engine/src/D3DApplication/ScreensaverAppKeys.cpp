@@ -122,7 +122,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     return true;
   if (!m_bCloseOnInput) return true;
   if (wParam == VK_SNAPSHOT) return false;
-  if (!(m_bWallpaper && m_bDesktopChild)) {
+  if (!IsWallpaperAttached()) {
     m_bActive = FALSE;
     PostMessageA(hWnd, WM_CLOSE, 0, 0);
   }
@@ -131,7 +131,7 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
 
 bool CScreensaverApp::OnMouseMove(HWND hWnd, UINT, WPARAM, LPARAM lParam) {
   if (!m_bCloseOnInput) return true;
-  if (GetIntSetting("DisableOnMouseActivate") != 0 || (m_bWallpaper && m_bDesktopChild)) return false;
+  if (GetIntSetting("DisableOnMouseActivate") != 0 || IsWallpaperAttached()) return false;
   const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
   if (m_InputStartX == -1) m_InputStartX = x;
   if (m_InputStartY == -1) m_InputStartY = y;

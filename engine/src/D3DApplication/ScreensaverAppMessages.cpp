@@ -8,7 +8,7 @@
 LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!m_pd3dDevice) return DefWindowProcA(hWnd, msg, wParam, lParam);
 
-  if (m_bWallpaper && m_bDesktopChild) {
+  if (IsWallpaperAttached()) {
     LRESULT result = 0;
     if (HandleWallpaperMessage(hWnd, msg, wParam, lParam, &result)) return result;
   }
@@ -17,14 +17,18 @@ LRESULT CScreensaverApp::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
   switch (msg) {
     case WM_DESTROY:
       m_bActive = FALSE;
-      PostMessageA(hWnd, WM_CLOSE, 0, 0);
+      if (m_bWallpaper && m_bDesktopChild && hWnd == m_hWnd) {
+        // The desktop that held the window went away (the desktop shell ended): the wallpaper waits for
+        // it to come back (CheckDesktopWindows).
+        return 0;
+      }
       // Destroyed by someone else (the device is still there): the posted close finds no window, so
       // the frame's clean-up and the end of the loop happen here.
       Cleanup3DEnvironment();
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATEAPP:
-      if (wParam == 0 && !(m_bWallpaper && m_bDesktopChild)) {
+      if (wParam == 0 && !IsWallpaperAttached()) {
         // Another application's window title may name its document: only its class is logged.
         char className[256] = "";
         if (HWND foreground = GetForegroundWindow()) GetClassNameA(foreground, className, sizeof className);

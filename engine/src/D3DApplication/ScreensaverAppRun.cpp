@@ -108,6 +108,10 @@ HRESULT CScreensaverApp::DeleteDeviceObjects() {
   g_Log.Print("Releasing managers\n");
   delete m_pScreenTarget;
   m_pScreenTarget = nullptr;
+  if (m_pConversionTarget) m_pConversionTarget->Release();
+  m_pConversionTarget = nullptr;
+  if (m_pOverlayShader) m_pOverlayShader->Release();
+  m_pOverlayShader = nullptr;
   m_Text = CachedText();
   if (m_Font.m_pTexture) m_Font.m_pTexture->Release();
   m_Font.m_pTexture = nullptr;

@@ -34,6 +34,14 @@ const int* Table() {
   return table.p;
 }
 
+// floorf by an integer conversion: MinGW's floorf is an x87 library call that costs more than the rest
+// of the noise. Floats of 2^23 and more (and infinities and NaN) are whole already and pass unchanged.
+float Floor(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return v;
+  const float t = float(int(v));
+  return t > v ? t - 1 : t;
+}
+
 float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
 float Lerp(float t, float a, float b) { return a + t * (b - a); }
@@ -49,7 +57,7 @@ float Gradient(int hash, float x, float y, float z) {
 
 float Noise3D(float x, float y, float z) {
   const int* p = Table();
-  const float fx = floorf(x), fy = floorf(y), fz = floorf(z);
+  const float fx = Floor(x), fy = Floor(y), fz = Floor(z);
   const int X = int(fx) & 255, Y = int(fy) & 255, Z = int(fz) & 255;
   x -= fx;
   y -= fy;

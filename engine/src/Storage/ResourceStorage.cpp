@@ -1,4 +1,5 @@
 // The program's resources as a storage: RT_RCDATA entries by name, read in place from the module image.
+#include <cctype>
 #include <regex>
 
 #include "Engine/Log.h"
@@ -20,10 +21,56 @@ BOOL CALLBACK CollectType(HMODULE module, LPSTR type, LONG_PTR param) {
   return TRUE;
 }
 
+bool SameNameIgnoringCase(const IMAGE_RESOURCE_DIR_STRING_U* entry, const std::string& name) {
+  if (entry->Length != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const WCHAR c = entry->NameString[i];
+    if (c > 127 || toupper(int(c)) != toupper((unsigned char)name[i])) return false;
+  }
+  return true;
+}
+
+// The RT_RCDATA entry of that name, found by walking the module's resource directory. The linker that
+// joins the programs' several resource scripts sorts the names by another order than the resource
+// compiler ("GRASS_SURFACE01.JPG" before "GRASSTUFT01.PNG"), and FindResource's binary search, which
+// relies on the compiler's order, then misses some names next to those with a "_".
+HRSRC FindByWalking(HMODULE module, const std::string& name) {
+  const BYTE* base = reinterpret_cast<const BYTE*>(module ? module : GetModuleHandleA(nullptr));
+  const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& resources = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+  if (!resources.VirtualAddress) return nullptr;
+  const BYTE* root = base + resources.VirtualAddress;
+  auto entries = [root](DWORD offset, int* count) {
+    const IMAGE_RESOURCE_DIRECTORY* directory = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(root + offset);
+    *count = directory->NumberOfNamedEntries + directory->NumberOfIdEntries;
+    return reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(directory + 1);
+  };
+  int types = 0;
+  const IMAGE_RESOURCE_DIRECTORY_ENTRY* type = entries(0, &types);
+  for (int t = 0; t < types; ++t, ++type) {
+    if (type->NameIsString || type->Id != 10 /* RT_RCDATA */ || !type->DataIsDirectory) continue;
+    int names = 0;
+    const IMAGE_RESOURCE_DIRECTORY_ENTRY* entry = entries(type->OffsetToDirectory, &names);
+    for (int n = 0; n < names; ++n, ++entry) {
+      if (!entry->NameIsString || !entry->DataIsDirectory) continue;
+      if (!SameNameIgnoringCase(reinterpret_cast<const IMAGE_RESOURCE_DIR_STRING_U*>(root + entry->NameOffset), name))
+        continue;
+      int languages = 0;
+      const IMAGE_RESOURCE_DIRECTORY_ENTRY* language = entries(entry->OffsetToDirectory, &languages);
+      if (languages < 1 || language->DataIsDirectory) return nullptr;
+      // A resource handle is the address of its data entry, on Windows as under Wine.
+      return reinterpret_cast<HRSRC>(const_cast<BYTE*>(root + language->OffsetToData));
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 IStorageFile* CResourceStorage::OpenFile(const std::string& name) {
   HRSRC info = FindResourceA(m_hModule, name.c_str(), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+  if (!info && !name.empty()) info = FindByWalking(m_hModule, name);
   if (!info) return nullptr;
   DWORD size = SizeofResource(m_hModule, info);
   HGLOBAL handle = LoadResource(m_hModule, info);

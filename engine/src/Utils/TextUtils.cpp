@@ -22,3 +22,10 @@ bool IsAllDigits(const std::string& text) {
     if (!isdigit(c)) return false;
   return true;
 }
+
+std::string TrimSpaces(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && isspace((unsigned char)text[begin])) ++begin;
+  while (end > begin && isspace((unsigned char)text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}

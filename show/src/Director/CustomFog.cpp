@@ -1,29 +1,17 @@
 // Custom fog sections: the line rules of the custom fog file.
 #include "Director/CustomFog.h"
 
-#include <cctype>
-
 #include "Director/NamePattern.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
 #include "Engine/Scene.h"
-
-namespace {
-
-std::string Trim(const std::string& line) {
-  size_t begin = 0, end = line.size();
-  while (begin < end && std::isspace((unsigned char)line[begin])) ++begin;
-  while (end > begin && std::isspace((unsigned char)line[end - 1])) --end;
-  return line.substr(begin, end - begin);
-}
-
-}  // namespace
+#include "Engine/TextUtils.h"
 
 void ReadCustomFogSections(const std::vector<std::string>& lines, const std::string& fileName, Scene& scene,
                            std::deque<CustomFogSection>& sections) {
   CustomFogSection* open = nullptr;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string line = Trim(lines[i]);
+    const std::string line = TrimSpaces(lines[i]);
     const unsigned number = unsigned(i + 1);
     if (line.empty() || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {

@@ -68,6 +68,9 @@ void CQuorvaneApp::ReleaseScene() {
   ReleaseFishes();
   ReleaseWater();
   ReleaseGrass();
+  ReleaseLeaves();
+  ReleaseCorals();
+  ReleasePalmBends();
   m_UnderwaterObjects.clear();
   m_SurfaceObjects.clear();
   m_pWaterObject = nullptr;

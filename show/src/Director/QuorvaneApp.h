@@ -20,7 +20,15 @@
 #include "Engine/ScreensaverApp.h"
 
 class Camera;
+class CBoidsSetup;
+class CCoralSway;
+class CFishSetup;
+class CGrassSetup;
+class CPalmBends;
+class CPlankton;
 class CRotationModifier;
+class LeavesManager;
+class SunRayController;
 class GeomObject;
 class Object;
 
@@ -122,11 +130,14 @@ class CQuorvaneApp : public CScreensaverApp {
   bool HasLeaves() const;
   void SetLeavesFog(const DXUtil::FogState& fog);
   void RenderLeaves();
+  void ReleaseLeaves();
 
   // --- corals and palm bends (QuorvaneAppCorals.cpp, QuorvaneAppPalmBends.cpp) ---
   void InitCorals();
   void UpdateCorals();
   void InitPalmBends();
+  void ReleaseCorals();
+  void ReleasePalmBends();
 
   // --- sounds and music (QuorvaneAppSounds.cpp) ---
   // The music at `percent` of the music volume, and its start with the built-in track or the playlist.
@@ -194,11 +205,19 @@ class CQuorvaneApp : public CScreensaverApp {
   // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
   std::shared_ptr<struct QuorvaneWater> m_pWater;
   // fish, shark and turtle:
+  std::shared_ptr<CFishSetup> m_pFishSetup;
   // birds:
+  std::shared_ptr<CBoidsSetup> m_pBoids;
   // plankton:
+  std::shared_ptr<CPlankton> m_pPlankton;
   // sun rays and caustics:
+  std::shared_ptr<SunRayController> m_pSunRays;
   // grass:
-  // palm leaves:
-  // corals and palm bends:
+  std::shared_ptr<CGrassSetup> m_pGrass;
+  // palm leaves (they hold scene objects: released with the scene):
+  std::shared_ptr<LeavesManager> m_pLeaves;
+  // corals and palm bends (their modifiers sit in scene objects' lists: released with the scene):
+  std::shared_ptr<CCoralSway> m_pCoralSway;
+  std::shared_ptr<CPalmBends> m_pPalmBends;
   // sounds:
 };

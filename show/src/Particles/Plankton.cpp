@@ -14,6 +14,7 @@ void CPlankton::Init(Scene* scene, TuningControl& tuning, IDirect3DDevice9* devi
   m_Emitter.RegisterTuning(tuning, "Plankton");
   m_Emitter.SetCamera(camera);
   for (int i = 0; i < 20; ++i) m_Emitter.Update(1.0f);
+  g_Log.Print("Plankton: %d particles\n", int(m_Emitter.GetCount()));
   if (device) m_Renderer.Init(device, m_pTexture, &m_Emitter);
   m_Clock.SetTime(0);
 }

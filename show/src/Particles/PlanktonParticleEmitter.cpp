@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "Engine/Noise.h"
@@ -141,8 +142,13 @@ void CPlanktonParticleEmitter::StepParticle(PlanktonParticle& p, float dt, const
     const float position[3] = {p.position.x, p.position.y, p.position.z};
     float w[3];
     for (int axis = 0; axis < 3; ++axis) {
-      w[axis] = fmodf(position[axis] - corner[axis] + 100000, W);
-      if (w[axis] < 0) w[axis] += W;
+      // The remainder of the division by the window, in double precision; the quotient is truncated by
+      // an integer conversion, as MinGW's fmod and floor are slow x87 library calls.
+      const double v = double(position[axis]) - double(corner[axis]) + 100000.0;
+      double r = v - double(W) * double(int64_t(v / double(W)));
+      if (r < 0) r += W;
+      if (r >= W) r -= W;
+      w[axis] = float(r);
     }
     const float m = std::min(w[0], std::min(w[1], w[2]));
     const float M = std::max(w[0], std::max(w[1], w[2]));

@@ -250,7 +250,10 @@ void BendMeshAnimation::Render(Camera* camera, Light* light) {
   in.projection = camera->GetProjectionMatrix();
   in.eye = *camera->GetPosition();
   in.light = light ? &light->m_Light : nullptr;
-  in.ambient = m_bAmbientOverride ? m_AmbientOverride : m_SceneAmbient;
+  // The global ambient: an override when one is set, else the device's (the director sets it from the
+  // view's heading every frame), else the scene's.
+  const DWORD deviceAmbient = cache->GetRenderState(D3DRS_AMBIENT);
+  in.ambient = m_bAmbientOverride ? m_AmbientOverride : (deviceAmbient ? D3DCOLOR(deviceAmbient) : m_SceneAmbient);
   in.tween = 1 - blend;
   const DWORD density = cache->GetRenderState(D3DRS_FOGDENSITY);
   memcpy(&in.fogDensity, &density, 4);

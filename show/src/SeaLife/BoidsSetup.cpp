@@ -72,6 +72,7 @@ void CBoidsSetup::InitBoids(Scene* scene, TuningControl& tuning, int graphicsQua
     PrepareRendering();
     RegisterBoidsTuning();
     UpdateBoids();
+    g_Log.Print("Birds: %d\n", m_pFlock->GetCount());
   } catch (const std::exception&) {
     g_Log.Print("EXCEPTION: Boids initialization failed\n");
   }

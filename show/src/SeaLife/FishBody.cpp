@@ -95,6 +95,12 @@ void CFishBody::Bind(float scaleFactor, Scene* scene, const std::string& name, b
   }
   if (root->GetType() == Object::kGeomObject) static_cast<GeomObject*>(root)->ExcludeFromAmbient(false);
   m_bBendMode = !plain;
+  if (m_bBendMode) {
+    // The body draws itself, bent: the scene's own lists must not draw it (nor the eyes) as well.
+    m_pBody->SetVisible(false, false);
+    for (GeomObject* eye : m_pEyes)
+      if (eye) eye->SetVisible(false, true);
+  }
   if (m_bBendMode && m_pBody->m_MeshFrames.size() >= 2) {
     m_Bend.m_SceneAmbient = scene->GetAmbient();
     if (m_Bend.Init(m_pBody)) {
@@ -194,7 +200,12 @@ void CFishBody::Render(Camera* camera, Light* light) {
     m_Bend.m_fBendAngle = m_fBendAngle;
     m_Bend.Render(camera, light);
   } else {
+    // Unbent, through the body's material; a bend-mode body is hidden from the lists, so it is shown
+    // for its own draw.
+    const bool visible = m_pBody->IsVisible();
+    m_pBody->SetVisible(true, false);
     for (unsigned part = 0; part < m_pBody->m_Parts.size(); ++part) m_pBody->RenderMesh(device, part);
+    m_pBody->SetVisible(visible, false);
   }
   GeomObject* const extras[6] = {m_pFins[2], m_pFins[3], m_pFins[0], m_pFins[1], m_pEyes[0], m_pEyes[1]};
   for (GeomObject* extra : extras) {

@@ -119,6 +119,9 @@ void CFishSetup::InitFishes(Scene* scene, TuningControl& tuning, int graphicsQua
     InitShark();
     InitTurtle();
   }
+  g_Log.Print("Sea life: %d fish of %d kinds, %d small-fish pools for up to %d schools, shark %s, turtle %s\n",
+              int(m_Fishes.m_Fish.size()), int(m_FishesByKind.size()), int(m_Fishes.m_SchoolTemplates.size()),
+              m_Fishes.m_nMaxSchools, m_pShark ? "yes" : "no", m_pTurtle ? "yes" : "no");
 }
 
 int CFishSetup::ChooseStartPoint() {

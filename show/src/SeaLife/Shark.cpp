@@ -71,7 +71,8 @@ bool CSharkPath::FindNext(TPlacedDirection* out, const TPlacedDirection& from, c
 
 void CTrajectoryFunctor::Evaluate(float x) {
   const float b = std::max(m_fReference - x, 0.0f);
-  if (std::fabs(b - m_fCachedDistance) <= 1e-5f || !m_pPath) return;
+  // Nothing planned yet (the spine may ask before the first crossing is built): the last answer stays.
+  if (std::fabs(b - m_fCachedDistance) <= 1e-5f || !m_pPath || m_pPath->GetSpans().empty()) return;
   CSplinePath::TPathPoint point;
   if (b < m_pPath->GetLength() && m_pPath->GetPointAndDirection(b, &point)) {
     m_vPosition = point.m_vPosition;

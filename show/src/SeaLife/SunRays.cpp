@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Engine/DeviceStateCache.h"
 #include "Engine/GeomObject.h"
+#include "Engine/Log.h"
 #include "Engine/Material.h"
 #include "Engine/MathUtils.h"
 #include "Engine/Scene.h"
@@ -95,6 +97,7 @@ void SunRayController::InitFromScene(Scene* scene, TuningControl& tuning) {
     scene->ForEachObjectMatchingWithData("bb_Ray_\\d+", add, this);
   }
   RegisterTuning(tuning);
+  g_Log.Print("Sun rays: %d\n", int(rays.size()));
 }
 
 void SunRayController::RegisterTuning(TuningControl& tuning) {
@@ -175,5 +178,15 @@ void SunRayController::Update(Object* camera) {
     const bool wasLit = ray.active;
     ray.Update(camera);
     if (wasLit && !ray.active) --activeCount;
+  }
+}
+
+void SunRayController::Render() {
+  IDirect3DDevice9* device = DeviceStateCache::Instance()->m_pDevice;
+  if (!device) return;
+  for (SunRay& ray : rays) {
+    if (!ray.active || !ray.object || !ray.object->IsVisible()) continue;
+    if (!ray.object->SetWorldTransformOnly()) continue;
+    for (unsigned part = 0; part < ray.object->m_Parts.size(); ++part) ray.object->RenderMesh(device, part);
   }
 }

@@ -51,6 +51,8 @@ class SunRayController {
   // Reads the tuning values with their defaults and installs the change handlers.
   void RegisterTuning(TuningControl& tuning);
   void Update(Object* camera);
+  // Draws the lit rays through their materials (the scene's lists leave the "bb_Ray" objects out).
+  void Render();
 
   // The lit-ray bookkeeping.
   int GetActiveCount() const { return activeCount; }

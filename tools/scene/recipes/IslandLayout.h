@@ -110,8 +110,9 @@ const std::vector<HutSite>& HutSites();
 constexpr float kHutFloorHeight = 140;  // the floor above the sea level
 
 // Places for the other shares' objects.
-// A meadow on the main body for the grass share's "Grass_plane01" (flat-ish, above the beach).
-constexpr Area kMeadowArea = {6200, -3400, 7800, -1800};
+// A meadow for the grass share's "Grass_plane01": the slope above the south beach behind the palms, where
+// the camera sees it from the lagoon (the flatter hill top further east lies behind the crest).
+constexpr Area kMeadowArea = {4500, -2700, 6100, -1100};
 // The coral bed "under_Coral3_09" stands here on the lagoon floor, in the camera's resting view.
 Vec3 CoralSite();
 // Under-water sun rays ("bb_Ray_*") and the plankton's anchor "bb_Ray_001" stand around here, near the

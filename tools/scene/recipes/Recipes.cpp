@@ -13,6 +13,10 @@ const std::vector<SceneRecipe>& GetSceneRecipes() {
        BuildTestLitScene},
       {"Island", "the lagoon island \"Quorvane.SSS\": ground, sky, sea, palms, bungalows, boats, camera and lights",
        BuildIslandScene},
+      {"Fish", "the reef fish, the small fish of the schools, the aquarium and the fishes' start points "
+       "\"Fish.SSS\"", BuildFishScene},
+      {"Shark", "the skinned shark with its spine bones and start points \"Shark.SSS\"", BuildSharkScene},
+      {"Turtle", "the skinned turtle with its armature and start points \"Turtle.SSS\"", BuildTurtleScene},
   };
   return recipes;
 }

@@ -31,6 +31,12 @@ Matrix4 CameraLookingAt(const Vec3& eye, const Vec3& target);
 // texture generators (a height raster and a JSON file in a folder).
 void BuildIslandScene(SceneBuilder& scene);
 void ExportIslandLayout(const std::string& folder);
+// The sea life's own scene files (tools/scene/recipes/SeaLife*.cpp): "Fish.SSS" (the reef fish templates,
+// the small-fish templates, the aquarium, the start dummies, the caustic camera), "Shark.SSS" and
+// "Turtle.SSS" (the skinned animals with their roots, bones and start dummies).
+void BuildFishScene(SceneBuilder& scene);
+void BuildSharkScene(SceneBuilder& scene);
+void BuildTurtleScene(SceneBuilder& scene);
 
 // Data a recipe's content generators read besides the scene: written into a folder by name.
 struct SceneDataExport {
