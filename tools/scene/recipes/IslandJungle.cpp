@@ -51,7 +51,7 @@ bool KeptClear(float x, float y) {
   if (std::hypot(x - top.x, y - top.y) < 450) return true;
   if (x > kMeadowArea.x0 && x < kMeadowArea.x1 && y > kMeadowArea.y0 && y < kMeadowArea.y1) return true;
   for (const PalmSite& palm : PalmSites()) {
-    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = PalmBase(palm);
     if (std::hypot(x - base.x, y - base.y) < 260) return true;
   }
   for (const GrovePalm& palm : GrovePalms()) {

@@ -116,7 +116,7 @@ Vec3 CrownPosition(const TrunkFrame& f, const Vec3& base, float length, float sc
 std::vector<ShadowCaster> PalmShadowCasters() {
   std::vector<ShadowCaster> casters;
   for (const PalmSite& palm : PalmSites()) {
-    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = PalmBase(palm);
     const float length = PalmTrunkModelLength(palm);
     const float scale = palm.height / length;
     const bool tall = palm.trunk[5] == '1';
@@ -136,7 +136,7 @@ void AddPalms(SceneBuilder& scene) {
   AddLitMaterial(scene, "Palm_leaf", "PalmLeaf.png", 0.55f).SetTwoSided(true).SetAlphaRef(110);
   uint32_t seed = 40;
   for (const PalmSite& palm : PalmSites()) {
-    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = PalmBase(palm);
     const float length = PalmTrunkModelLength(palm);
     const float scale = palm.height / length;
     const TrunkFrame f = FrameFor(base, palm.lean);

@@ -59,7 +59,7 @@ void AddRocks(SceneBuilder& scene) {
       .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Cliff.dds").SetSize(512, 512));
   HeightFieldSpec steep;
   steep.x0 = kLandArea.x0, steep.y0 = kLandArea.y0, steep.x1 = kLandArea.x1, steep.y1 = kLandArea.y1;
-  steep.columns = int(kLandArea.Width() / 70), steep.rows = int(kLandArea.Height() / 70);
+  steep.columns = int(kLandArea.Width() / 110), steep.rows = int(kLandArea.Height() / 110);
   steep.tileCells = 40;
   steep.height = TerrainHeight;
   steep.keepArea = [](float x0, float y0, float x1, float y1) {

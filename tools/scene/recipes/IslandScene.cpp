@@ -81,7 +81,7 @@ void ExportLayout(const std::string& folder) {
   std::fprintf(out, "  \"palms\": [\n");
   const auto& palms = PalmSites();
   for (size_t i = 0; i < palms.size(); ++i) {
-    const Vec3 base = CrescentPoint(palms[i].heading, palms[i].across);
+    const Vec3 base = PalmBase(palms[i]);
     std::fprintf(out, "    {\"name\": \"%s\", \"base\": [%.1f, %.1f, %.1f], \"height\": %g, \"lean\": %g}%s\n",
                  palms[i].trunk, double(base.x), double(base.y), double(base.z), double(palms[i].height),
                  double(palms[i].lean), i + 1 < palms.size() ? "," : "");

@@ -1,5 +1,5 @@
 // The surf "Surf01": a band of foam along the lagoon's beaches, from a little out in the water up over
-// the wet sand, following the water line round the crescent. Its texture's lines of foam roll slowly in
+// the wet sand, following the water line round the crescent and round the islet. Its texture's lines of foam roll slowly in
 // towards the beach (the material's metadata asks the show to scroll it) under a still mask that fades
 // the band out at both edges and in places along the shore.
 #include <algorithm>
@@ -37,6 +37,63 @@ float WaterLine(float degrees) {
 // Where the band runs: the beaches of the inner shore, not the pond basin at the cliff's foot.
 bool HasBeach(float degrees) { return std::fabs(degrees - 14) > 9; }
 
+// A band of surf along a water line, built row by row: each row four points across it, from
+// kSeaward out in the water (along `seaward`) to kLandward up the sand.
+class SurfBand {
+ public:
+  explicit SurfBand(GeomObjectBuilder& surf) : m_Surf(surf), m_Band(Fvf::kPositionNormalTex2) {}
+
+  void AddRow(const Vec3& waterLine, const Vec3& seaward) {
+    if (m_bOpen) m_fRun += std::sqrt(Dot(waterLine - m_Last, waterLine - m_Last));
+    m_Last = waterLine;
+    const float across[4] = {kSeaward, kSeaward * 0.4f, 0, -kLandward};
+    const uint16_t first = uint16_t(m_Band.Vertices().size());
+    for (int k = 0; k < 4; ++k) {
+      Vertex v;
+      v.position = waterLine + seaward * across[k];
+      // On the water just above its surface, on the sand just above the sand.
+      v.position.z = std::max(4.0f, TerrainHeight(v.position.x, v.position.y) + 3);
+      v.normal = {0, 0, 1};
+      const float t = (kSeaward - across[k]) / (kSeaward + kLandward);
+      v.tex[0] = {m_fRun / kAlongRepeat, t * 1.5f};
+      v.tex[1] = {m_fRun / (kAlongRepeat * 7), t};
+      m_Band.AddVertex(v);
+    }
+    if (m_bOpen)
+      for (int k = 0; k < 3; ++k) {
+        const uint16_t a = uint16_t(first - 4 + k), b = uint16_t(a + 1), c = uint16_t(first + k), d = uint16_t(c + 1);
+        m_Band.AddTriangle(a, c, b);
+        m_Band.AddTriangle(b, c, d);
+      }
+    m_bOpen = true;
+  }
+
+  // Ends the band here; the next row starts a new one.
+  void Close() {
+    if (m_Band.Vertices().size() >= 8) m_Surf.AddMesh(m_Band.SetMaterial("Surf"));
+    m_Band = MeshBuilder(Fvf::kPositionNormalTex2);
+    m_bOpen = false;
+  }
+
+ private:
+  GeomObjectBuilder& m_Surf;
+  MeshBuilder m_Band;
+  float m_fRun = 0;
+  Vec3 m_Last;
+  bool m_bOpen = false;
+};
+
+// The distance from the islet's middle to its water line along `direction`.
+float IsletWaterLine(const Vec3& direction) {
+  float wet = 2 * kIsletHalfLength, dry = 0;
+  for (int i = 0; i < 30; ++i) {
+    const float mid = 0.5f * (wet + dry);
+    const Vec3 p = kIsletCentre + direction * mid;
+    (TerrainHeight(p.x, p.y) < 0 ? wet : dry) = mid;
+  }
+  return 0.5f * (wet + dry);
+}
+
 }  // namespace
 
 void AddSurf(SceneBuilder& scene) {
@@ -48,47 +105,26 @@ void AddSurf(SceneBuilder& scene) {
       .AddTextureMap(TextureMapBuilder("Diffuse", 0).AddTexture("Surf.dds").SetSize(256, 256))
       .AddTextureMap(TextureMapBuilder("Alpha", 1).AddTexture("Surfalpha.jpg").SetAddressing(1, 3));
   GeomObjectBuilder& surf = scene.AddGeomObject("Surf01");
+  // Round the crescent's inner shore: the lagoon lies inwards, towards its middle.
+  SurfBand shore(surf);
   const float step = 1.2f, end = kCrescentEnd - 6;
-  const float across[4] = {-kSeaward, -kSeaward * 0.4f, 0, kLandward};
-  MeshBuilder band(Fvf::kPositionNormalTex2);
-  float run = 0;
-  Vec3 last;
-  bool open = false;
-  auto close = [&] {
-    if (band.Vertices().size() >= 8) surf.AddMesh(band.SetMaterial("Surf"));
-    band = MeshBuilder(Fvf::kPositionNormalTex2);
-    open = false;
-  };
   for (float degrees = -end; degrees <= end + 0.01f; degrees += step) {
     if (!HasBeach(degrees)) {
-      if (open) close();
+      shore.Close();
       continue;
     }
-    const float r = WaterLine(degrees);
-    const Vec3 middle = Along(degrees, r);
-    if (open) run += std::sqrt(Dot(middle - last, middle - last));
-    last = middle;
-    const uint16_t first = uint16_t(band.Vertices().size());
-    for (int k = 0; k < 4; ++k) {
-      Vertex v;
-      v.position = Along(degrees, r + across[k]);
-      // On the water just above its surface, on the sand just above the sand.
-      v.position.z = std::max(4.0f, TerrainHeight(v.position.x, v.position.y) + 3);
-      v.normal = {0, 0, 1};
-      const float t = (across[k] + kSeaward) / (kSeaward + kLandward);
-      v.tex[0] = {run / kAlongRepeat, t * 1.5f};
-      v.tex[1] = {run / (kAlongRepeat * 7), t};
-      band.AddVertex(v);
-    }
-    if (open)
-      for (int k = 0; k < 3; ++k) {
-        const uint16_t a = uint16_t(first - 4 + k), b = uint16_t(a + 1), c = uint16_t(first + k), d = uint16_t(c + 1);
-        band.AddTriangle(a, c, b);
-        band.AddTriangle(b, c, d);
-      }
-    open = true;
+    shore.AddRow(Along(degrees, WaterLine(degrees)), Along(degrees, -1));
   }
-  if (open) close();
+  shore.Close();
+  // Round the islet, closed on itself: the lagoon lies outwards.
+  SurfBand islet(surf);
+  const int rows = 72;
+  for (int i = 0; i <= rows; ++i) {
+    const float a = 2 * 3.1415927f * float(i % rows) / float(rows);
+    const Vec3 out = Normalize({kIsletHalfLength * std::cos(a), kIsletHalfWidth * std::sin(a), 0});
+    islet.AddRow(kIsletCentre + out * IsletWaterLine(out), out);
+  }
+  islet.Close();
 }
 
 }  // namespace Island
