@@ -10,6 +10,7 @@
 #include "Engine/Log.h"
 #include "Engine/ShellTranslation.h"
 #include "LanguageTable.h"
+#include "Sound/DirectSoundSystem.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   int result = 0;
   static LanguageTableTranslator translator;
   SetShellTranslator(&translator);
+  // The shell reaches the sound device, the sounds and the music through this system.
+  static CDirectSoundSystem soundSystem;
+  SetSoundSystem(&soundSystem);
   try {
     std::unique_ptr<CQuorvaneApp> app(new CQuorvaneApp(commandLine ? commandLine : ""));
     const HRESULT hr = app->Create(instance);

@@ -82,7 +82,9 @@ class IslandCapture(unittest.TestCase):
 
     def check_log(self, quality):
         log, _ = self.capture(quality)
-        bad = [line for line in log.splitlines() if 'FAILED' in line or 'EXCEPTION' in line]
+        # The music player tells that the optional BASS library is not there: the normal case.
+        bad = [line for line in log.splitlines()
+               if ('FAILED' in line or 'EXCEPTION' in line) and 'Loading bass library FAILED!' not in line]
         self.assertEqual(bad, [], 'failures in the log of the shipped content at quality %d' % quality)
         missing = [line for line in log.splitlines() if 'asked for but missing' in line]
         self.assertTrue(log.find('Tuning keys asked for but missing from the tuning text: 0\n') >= 0,

@@ -265,7 +265,8 @@ def read_captured_audio(path):
         raise AssertionError('no WAV capture in %s (%d bytes)' % (path, len(data)))
     tag, channels, rate, _, _, bits = struct.unpack('<HHIIHH', data[20:36])
     body = data[44:]
-    if tag == 3 and bits == 32:
+    if bits == 32 and (tag == 3 or _looks_like_float(body)):
+        # ALSA's file PCM marks its 32-bit float data (what Wine's mixer writes) as integer PCM.
         samples = numpy.frombuffer(body[:len(body) // 4 * 4], dtype='<f4').astype(float)
     elif bits == 32:
         samples = numpy.frombuffer(body[:len(body) // 4 * 4], dtype='<i4') / 2.0 ** 31
@@ -275,6 +276,18 @@ def read_captured_audio(path):
         raise AssertionError('unexpected capture format: tag %d, %d bits' % (tag, bits))
     frames = len(samples) // channels
     return samples[:frames * channels].reshape(frames, channels), rate
+
+
+def _looks_like_float(body):
+    """Whether 32-bit samples are floats: read as floats they are all finite and within [-16, 16], which
+    integer samples of any loudness are not (their negative half reads as huge numbers)."""
+    import numpy
+    values = numpy.frombuffer(body[:len(body) // 4 * 4], dtype='<f4')
+    if not len(values):
+        return False
+    with numpy.errstate(invalid='ignore'):
+        plausible = numpy.isfinite(values) & (numpy.abs(values) <= 16.0)
+    return bool(plausible.mean() > 0.999)
 
 
 def dominant_frequency(samples, rate):

@@ -21,7 +21,7 @@ class Analytics(InstalledShow):
     def run_show_briefly(self):
         program = self.start()
         self.window(program)
-        self.wait_for_log('Sound initialization completed', after=0)
+        self.wait_for_log('Start-up: the first frame was presented', after=0)
         return program
 
     def stop(self, program):

@@ -73,7 +73,7 @@ class Screensaver(InstalledShow):
     def test_a_key_ends_it_and_the_log_holds_start_and_shutdown_in_order(self):
         program = self.start(full_screen=True)
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
         self.assert_in_order(self.log(), [
             '- %s 1.2 (' % TITLE,
@@ -82,8 +82,9 @@ class Screensaver(InstalledShow):
             '- Installation directory: C:\\Program Files\\Quorvane 3D Screensaver\n',
             '- Reading m_Settings\n',
             '- Setting graphics quality: ',
-            'Sound initialization...\n',
-            'Sound initialization completed\n',
+            # The scene starts the sound itself, in its set-up.
+            'Init sounds\n',
+            'Start-up: the first frame was presented ',
             'Deleting resources...\n',
             'Delete m_pMainScene\n',
             'Delete sounds\n',
@@ -106,7 +107,7 @@ class Screensaver(InstalledShow):
         self.addCleanup(h.reg_delete, PRODUCT_KEY, 'LookAround')
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         for step in range(20):
             h._x('xdotool', 'mousemove', str(200 + step), '200')
             if program.wait(0.5) is not None:
@@ -116,13 +117,13 @@ class Screensaver(InstalledShow):
     def test_a_second_start_takes_over_from_the_first(self):
         first = self.start()
         self.window(first)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         started = time.time()
         second = self.start(keep_log=True)
         self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, 15)
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         h.close_program_windows('quorshow.exe')
         self.assertEqual(second.wait(30), 0)
 
@@ -138,7 +139,7 @@ class Keys(InstalledShow):
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         time.sleep(1.0)
         # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
         box = (8, 8, 120, 60)
@@ -186,7 +187,7 @@ class Modes(InstalledShow):
     def test_a_wallpaper_start_does_not_ask_the_screensaver_to_quit(self):
         screensaver = self.start()
         self.window(screensaver)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         wallpaper = self.start('/w', keep_log=True)
         wallpaper_log = self.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
         deadline = time.time() + 30
@@ -219,13 +220,13 @@ class HungInstance(InstalledShow):
     def test_a_hung_instance_of_this_program_is_ended(self):
         hung = self.start()
         self.window(hung)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         self.freeze(hung)
         second = self.start(keep_log=True)
         # Ended with exit code 9; a frozen process is taken down by the Wine server's kill signal.
         self.assertIn(hung.wait(60), (9, -signal.SIGKILL), 'the hung screensaver was not ended')
         self.assertIn('Ended a hung instance (process ', self.log())
-        self.wait_for_log('Sound initialization completed', after=0)
+        self.wait_for_log('Start-up: the first frame was presented', after=0)
         self.assertTrue(second.running(), 'the new screensaver did not take over')
         h.close_program_windows('quorshow.exe')
         self.assertEqual(second.wait(30), 0)
@@ -238,7 +239,7 @@ class HungInstance(InstalledShow):
             os.remove(self.log_path)
         other = h.Program(r'C:\Other\Other 3D Screensaver.exe', ['/WINDOW=320x240'], cwd=self.env.root)
         self.addCleanup(other.__exit__)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         self.freeze(other)
         started = time.time()
         ours = self.start(keep_log=True)
@@ -269,7 +270,7 @@ class FrameRateChoice(InstalledShow):
         self.addCleanup(h.reg_delete, MAKER_KEY, 'EnableShowFPS')
         program = self.start()
         window = self.window(program)
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Start-up: the first frame was presented')
         time.sleep(1.0)
         h.press_key(window, 'f')
         time.sleep(0.5)

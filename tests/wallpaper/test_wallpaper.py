@@ -112,7 +112,7 @@ class Wallpaper(unittest.TestCase):
 
     def test_1b_attaches_behind_the_icons(self):
         self.start_wallpaper()
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Scene set-up took ')
         self.assertIn('Wallpaper window host: WorkerW\n', self.log(), 'the desktop: ' + self.tool('/list')[1])
         self.wait_for(lambda: self.where() == 'WorkerW visible', 'the wallpaper window in the worker window')
 
@@ -192,7 +192,7 @@ class Wallpaper(unittest.TestCase):
     def test_6_exit_gives_the_desktop_back(self):
         before = self.desktop_state()
         wallpaper = self.start_wallpaper()
-        self.wait_for_log('Sound initialization completed')
+        self.wait_for_log('Scene set-up took ')
         redraws = self.desktop_messages()
         self.post(WM_COMMAND, 1001)
         code = wallpaper.wait(60)

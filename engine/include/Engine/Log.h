@@ -15,7 +15,8 @@ class CLog {
   virtual ~CLog() = default;
 
   // Formats like printf, stamps each line that begins with the local time of day and hands the text to
-  // Write. A message without a final newline leaves its line open for the next message.
+  // Write. A message without a final newline leaves its line open for the next message. Any thread may
+  // call it: each message is written whole.
   bool Print(const char* format, ...) __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
 
   // Stamps `text` (see Print) given whether it starts at a line start; returns the stamped text and sets

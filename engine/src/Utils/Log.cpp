@@ -2,6 +2,7 @@
 #include "Engine/Log.h"
 
 #include <cstdarg>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -9,6 +10,13 @@ namespace {
 const char kSuspendedWarning[] = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
 
 CLog::TimeSource g_TimeSource = nullptr;
+
+// The sound's worker threads log too: one message is stamped and written whole before the next. The lock
+// is recursive, so a log call from inside a write (a derived log's Write) does not deadlock.
+std::recursive_mutex& LogLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 
 void ReadTimeOfDay(SYSTEMTIME* time) {
   if (g_TimeSource)
@@ -35,6 +43,7 @@ bool CLog::Print(const char* format, ...) {
   va_end(args);
   if (n < 0) buffer[0] = '\0';
   std::string text(buffer);
+  std::lock_guard<std::recursive_mutex> hold(LogLock());
   return Write(AddTimeStamps(text, m_bLineStart));
 }
 
@@ -110,7 +119,10 @@ bool CLogFile::Close() {
   return true;
 }
 
-std::string CLogFile::GetText() { return m_strText; }
+std::string CLogFile::GetText() {
+  std::lock_guard<std::recursive_mutex> hold(LogLock());
+  return m_strText;
+}
 
 void CLogFile::SetMaxLines(int count) {
   m_nLinesLeft = count;

@@ -28,7 +28,12 @@ class CPalmBends;
 class CPlankton;
 class CRotationModifier;
 class LeavesManager;
+class SoundObject;
 class SunRayController;
+namespace AmbientSounds {
+class CWaterBikeFade;
+class IWaterBike;
+}  // namespace AmbientSounds
 class GeomObject;
 class Object;
 
@@ -144,6 +149,10 @@ class CQuorvaneApp : public CScreensaverApp {
   void SetMusicVolumePercent(int percent);
   void StartMusic(bool builtInTrack);
   void UpdateMusic();
+  // The music list: the built-in track, or the user's playlist when "UsePlaylist" is set.
+  void AddMusicTracks();
+  // The water-bike engine fading in while the bike runs and out when it stops.
+  void UpdateWaterBikeSound(int fullLevel, float startupFactor);
 
   // --- members of the spine ---
   GeomObject* m_pSkybox = nullptr;
@@ -219,5 +228,15 @@ class CQuorvaneApp : public CScreensaverApp {
   // corals and palm bends (their modifiers sit in scene objects' lists: released with the scene):
   std::shared_ptr<CCoralSway> m_pCoralSway;
   std::shared_ptr<CPalmBends> m_pPalmBends;
-  // sounds:
+  // sounds: the loops belong to the shell's list of sounds (it destroys them).
+  SoundObject* m_pOceanSound = nullptr;
+  SoundObject* m_pOceanDownSound = nullptr;
+  SoundObject* m_pWaterBikeSound = nullptr;
+  bool m_bOceanStarted = false;
+  bool m_bOceanDownStarted = false;
+  // The height band of the ocean blend ("Camera.Translation.Strength.z"), read on the first frame.
+  const float* m_pSoundHeightBand = nullptr;
+  // The water bike whose engine the sound is; no code creates one, so it stays null.
+  AmbientSounds::IWaterBike* m_pWaterBike = nullptr;
+  std::shared_ptr<AmbientSounds::CWaterBikeFade> m_pWaterBikeFade;
 };

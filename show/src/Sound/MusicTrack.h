@@ -1,0 +1,55 @@
+// MusicTrack: one entry of the music player, played by BASS (when in use and it can open it), by an Ogg
+// stream or by a DirectShow graph: exactly one of them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Sound/BassLibrary.h"
+
+class COggStream;
+class DirectShowObject;
+
+// What a track is added from: kind 1 an Ogg stream, 2 a DirectShow graph.
+struct TrackInfo {
+  std::string name;
+  WORD resourceId = 0;
+  int kind = 1;
+  unsigned minVolume = 0;
+  unsigned maxVolume = 100;
+};
+
+class MusicTrack {
+ public:
+  // `bass`: the library's functions while the player uses it, else null.
+  explicit MusicTrack(const Bass::Functions* bass);
+  ~MusicTrack();
+  MusicTrack(const MusicTrack&) = delete;
+  MusicTrack& operator=(const MusicTrack&) = delete;
+
+  // Opens the track with the player's means; false (logged) when none can.
+  bool Open(const TrackInfo& info);
+  void SetVolume(unsigned percent);
+  void Play(bool loop);
+  void Stop();
+  bool IsPlaying();
+  void ToggleMute();
+  // The volume applied again (after a silence change).
+  void ApplyVolume();
+
+  DirectShowObject* m_pDirectShow = nullptr;
+  COggStream* m_pOggStream = nullptr;
+  DWORD m_hBassStream = 0;
+  DWORD m_dwSavedBassVolume = 0;
+  bool m_bBassMuted = false;
+  unsigned m_nMinVolume = 0;
+  unsigned m_nMaxVolume = 100;
+  unsigned m_nVolume = 0;
+
+ private:
+  bool OpenWithBass(const TrackInfo& info, const BYTE* resourceData, DWORD resourceSize);
+  void SetBassStreamVolume(DWORD value);
+
+  const Bass::Functions* m_pBass;
+};

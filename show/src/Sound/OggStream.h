@@ -1,0 +1,54 @@
+// COggStream: Ogg Vorbis music decoded in 40960-byte chunks into a DirectSoundStream ahead of playback,
+// by a decoding thread of its own; played once (then drained) or looped. The stream lock is held by every
+// decoding step and by start and stop, so the reader is never used by two threads at once.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "Sound/Thread.h"
+
+class COggSoundRead;
+class DirectSoundStream;
+
+class COggStream : public CThreadImpl<COggStream> {
+ public:
+  enum State { kNotInitialised = 0, kStopped = 1, kPlayingOnce = 2, kDraining = 3, kPlayingLooped = 4 };
+  static const unsigned kDecodeBlockSize = 40960;
+  // The ring is refilled while more than this is free (about half a second).
+  static const unsigned kRefillThreshold = 81920;
+  // Decoding steps that fail one after another before the stream gives up and stops.
+  static const int kMaxFailures = 10;
+
+  COggStream();
+  ~COggStream() override;
+
+  bool Init();
+  // Opens the reader on the resource `resourceId` or the file `name` and creates the ring on the
+  // program's DirectSound device (false without one).
+  bool Open(WORD resourceId, const std::string& name);
+  void Play(bool loop);
+  bool Stop();
+  bool IsPlaying() const;
+  int GetState() const { return m_nState.load(); }
+  // One decoding step (see the .cpp); true when data was added.
+  bool Decode();
+
+  DirectSoundStream* GetSoundStream() const { return m_pStream; }
+  // The decoding thread's body.
+  DWORD Run();
+
+ private:
+  bool AddEndSilence();
+  void ResetReader();
+
+  COggSoundRead* m_pOggStream = nullptr;
+  DirectSoundStream* m_pStream = nullptr;
+  BYTE* m_pDecodeBlock = nullptr;
+  HLOCAL m_hDecodeBlock = nullptr;
+  CRITICAL_SECTION m_Lock;
+  bool m_bLockReady = false;
+  std::atomic<int> m_nState;
+};

@@ -1,0 +1,44 @@
+// The worker threads' wake and end events, their start and their bounded end.
+#include "Sound/Thread.h"
+
+#include "Engine/Log.h"
+
+CThreadT::CThreadT() : m_bStarted(false), m_bEnding(false) {
+  m_hWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  m_hEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
+
+CThreadT::~CThreadT() {
+  // A derived class that never ended its thread still gets it ended here (its body must not touch the
+  // derived members any more by then: it only sees the end event).
+  if (m_hThread && !m_bEnding.load()) EndThread();
+  if (m_hThread) CloseHandle(m_hThread);
+  if (m_hWake) CloseHandle(m_hWake);
+  if (m_hEnd) CloseHandle(m_hEnd);
+}
+
+void CThreadT::WakeThread() {
+  if (!m_hThread) return;
+  if (m_hWake) SetEvent(m_hWake);
+  if (!m_bStarted.exchange(true)) ResumeThread(m_hThread);
+}
+
+bool CThreadT::WaitForWake(DWORD milliseconds) {
+  if (m_bEnding.load()) return false;
+  HANDLE events[2] = {m_hEnd, m_hWake};
+  const DWORD result = WaitForMultipleObjects(2, events, FALSE, milliseconds);
+  return result != WAIT_OBJECT_0 && !m_bEnding.load();
+}
+
+bool CThreadT::EndThread(DWORD milliseconds) {
+  if (!m_hThread) return true;
+  m_bEnding.store(true);
+  if (m_hEnd) SetEvent(m_hEnd);
+  // A thread that never ran is started so that it sees the end at once.
+  if (!m_bStarted.exchange(true)) ResumeThread(m_hThread);
+  if (WaitForSingleObject(m_hThread, milliseconds) != WAIT_OBJECT_0) {
+    g_Log.Print("A sound thread (id %u) did not end within %u ms\n", unsigned(m_dwThreadId), unsigned(milliseconds));
+    return false;
+  }
+  return true;
+}
