@@ -21,14 +21,16 @@ add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
 
 # qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [CONTENT <files...>]
-#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL])
+#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL] [RESOURCE_LOCK <name>])
 # A googletest program; each of its tests becomes one ctest test named <target>.<Suite>.<Test>.
 # CONTENT files are embedded in the test program as resources, as qv_embed_content does for the
 # programs. Tests run with their own working folder in the build tree. RUN_SERIAL is for tests that
 # change what every program of the shared Wine prefix reads (the maker key's logging values, say):
-# ctest runs them while nothing else runs.
+# ctest runs them while nothing else runs. RESOURCE_LOCK names something of the shared prefix the
+# program's tests use one at a time (a named kernel object of a fixed name, say): ctest never runs two
+# tests holding the same name side by side, but runs everything else beside them.
 function(qv_add_unit_test target)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE;RESOURCE_LOCK" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_CONTENT OR ARG_CONTROLFILE)
     set(extra "")
@@ -40,12 +42,16 @@ function(qv_add_unit_test target)
   target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${target}.work")
   file(MAKE_DIRECTORY "${workdir}")
+  set(lock "")
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(${target}
     TEST_PREFIX "${target}."
     WORKING_DIRECTORY "${workdir}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300 RUN_SERIAL ${ARG_RUN_SERIAL})
+    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300 RUN_SERIAL ${ARG_RUN_SERIAL} ${lock})
 endfunction()
 
 # qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>] [RUN_SERIAL])
@@ -71,4 +77,6 @@ function(qv_add_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main shlwapi)
+  # The test device (tests/materials/TestDevice.h) reports a device still held without googletest here.
+  target_compile_definitions(${target} PRIVATE QV_TEST_DEVICE_WITHOUT_GTEST)
 endfunction()

@@ -12,6 +12,7 @@
 #include "Engine/BufferManager.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
+#include "EngineDeviceUsers.h"
 #include "RealDevice.h"
 
 class WineDeviceTest : public ::testing::Test {
@@ -34,13 +35,17 @@ class WineDeviceTest : public ::testing::Test {
 
   void TearDown() override {
     // Everything that holds the device's resources lets go before the device does, so that the device
-    // really goes here and not while the process ends.
+    // really goes with the fixture and not while the process ends.
     ReleaseDeviceUsers();
     CVertexBufferManager::DeleteInstance();
     CIndexBufferManager::DeleteInstance();
     DeviceStateCache::Instance()->NotifyDeviceLost();
     DeviceStateCache::Instance()->m_pDevice = nullptr;
-    SafeRelease(device_);
+  }
+
+  // A derived fixture's own members are gone by now: nothing may hold the device any more.
+  ~WineDeviceTest() override {
+    EXPECT_EQ(ReleaseDeviceReference(device_), 0u) << "device resources are still held when the device goes";
     SafeRelease(d3d_);
     if (window_) DestroyWindow(window_);
   }

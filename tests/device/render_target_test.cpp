@@ -150,6 +150,30 @@ TEST_F(RenderTargetTest, EqualTargetsShareOneDepthSurfaceAlsoAfterDeviceLoss) {
       << "re-created surfaces replace the counted ones";
 }
 
+// The cached depth surfaces live as long as a render target does, and no longer: kept past the last
+// target they would keep the device alive into the program's exit.
+TEST_F(RenderTargetTest, TheLastTargetToGoTakesTheCachedDepthSurfacesWithIt) {
+  auto references = [](IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+  };
+  const ULONG alone = references(device_);
+  {
+    CRenderToTexture first;
+    ASSERT_EQ(first.Init(device_, true, 32, 32), D3D_OK);
+    {
+      CRenderToTexture second;
+      ASSERT_EQ(second.Init(device_, true, 16, 16), D3D_OK);
+    }
+    EXPECT_EQ(CRenderToTexture::GetDepthCacheSize(), 2) << "a target still lives: the cache stays";
+    CRenderToTexture third;
+    ASSERT_EQ(third.Init(device_, true, 16, 16), D3D_OK);
+    EXPECT_EQ(Count(NewLog(), "found in cache\n"), 1);
+  }
+  EXPECT_EQ(CRenderToTexture::GetDepthCacheSize(), 0);
+  EXPECT_EQ(references(device_), alone) << "a cached surface still holds the device";
+}
+
 TEST_F(RenderTargetTest, RefusedDepthFormatFallsBackToD16) {
   ShapingDevice shaping(device_);
   shaping.m_bOnlyD16 = true;

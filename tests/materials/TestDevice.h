@@ -4,9 +4,16 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+// Programs without googletest (the frame capture, the benchmarks) define QV_TEST_DEVICE_WITHOUT_GTEST
+// before including this: a device still held when it goes is then told on stderr only.
+#ifndef QV_TEST_DEVICE_WITHOUT_GTEST
+#include <gtest/gtest.h>
+#endif
 
 #include "Engine/Log.h"
+#include "EngineDeviceUsers.h"
 #include "RealDevice.h"
 
 class TestDevice {
@@ -20,12 +27,26 @@ class TestDevice {
                          &m_pDevice);
   }
   ~TestDevice() {
-    if (m_pDevice) m_pDevice->Release();
-    if (m_pD3D) m_pD3D->Release();
-    if (m_hWindow) DestroyWindow(m_hWindow);
+    if (const ULONG left = Release()) ReportDeviceStillHeld(left);
   }
   TestDevice(const TestDevice&) = delete;
   TestDevice& operator=(const TestDevice&) = delete;
+
+  // Lets go of the device now (else the destructor does): the engine's hold on it first, then the
+  // device itself, which must go with it, as one still referenced would live on into the process's
+  // exit. The references still held elsewhere; 0 when the device went.
+  ULONG Release() {
+    ULONG left = 0;
+    if (m_pDevice) {
+      ReleaseEngineDeviceUsers();
+      left = ReleaseDeviceReference(m_pDevice);
+    }
+    if (m_pD3D) m_pD3D->Release();
+    m_pD3D = nullptr;
+    if (m_hWindow) DestroyWindow(m_hWindow);
+    m_hWindow = nullptr;
+    return left;
+  }
 
   IDirect3DDevice9* Get() const { return m_pDevice; }
 
@@ -33,6 +54,14 @@ class TestDevice {
   uint32_t BackBufferPixel(int x, int y) { return RealDevice::ReadBackBufferColor(m_pDevice, x, y); }
 
  private:
+  static void ReportDeviceStillHeld(ULONG references) {
+#ifndef QV_TEST_DEVICE_WITHOUT_GTEST
+    ADD_FAILURE() << "the test device is still referenced " << references << " times when it goes";
+#else
+    std::fprintf(stderr, "the test device is still referenced %lu times when it goes\n", references);
+#endif
+  }
+
   HWND m_hWindow = nullptr;
   IDirect3D9* m_pD3D = nullptr;
   IDirect3DDevice9* m_pDevice = nullptr;

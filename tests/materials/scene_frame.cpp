@@ -146,6 +146,10 @@ int main() {
     std::fclose(out);
     strip->RemoveModifier(&skin);
   }
+  if (const ULONG left = device.Release()) {
+    std::printf("the device is still referenced %lu times at the end\n", left);
+    status = 1;
+  }
   g_Log.Close();
   return status;
 }

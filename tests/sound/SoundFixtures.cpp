@@ -1,11 +1,13 @@
 // The tests' sound fixtures.
 #include "SoundFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
 namespace SoundFixtures {
@@ -16,6 +18,16 @@ std::vector<int16_t> Tone(double frequency, double seconds, int rate, int channe
   for (size_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
       samples[i * channels + c] = int16_t(32767.0 * amplitude * std::sin(2 * M_PI * frequency * double(i) / rate));
+  return samples;
+}
+
+std::vector<int16_t> Noise(double seconds, int rate, int channels, double amplitude) {
+  std::vector<int16_t> samples(size_t(seconds * rate) * channels);
+  uint32_t state = 12345;
+  for (int16_t& sample : samples) {
+    state = state * 1664525u + 1013904223u;
+    sample = int16_t(amplitude * double(int32_t(state) >> 16));
+  }
   return samples;
 }
 
@@ -130,6 +142,36 @@ std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) {
 std::vector<BYTE> Concatenate(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
   std::vector<BYTE> out(a);
   out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+std::vector<BYTE> Cut(const std::vector<BYTE>& bytes, size_t size) {
+  return std::vector<BYTE>(bytes.begin(), bytes.begin() + std::min(size, bytes.size()));
+}
+
+std::vector<size_t> OggPages(const std::vector<BYTE>& ogg) {
+  std::vector<size_t> pages;
+  size_t at = 0;
+  while (at + 27 <= ogg.size() && memcmp(ogg.data() + at, "OggS", 4) == 0) {
+    pages.push_back(at);
+    const size_t segments = ogg[at + 26];
+    size_t body = 0;
+    for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i) body += ogg[at + 27 + i];
+    at += 27 + segments + body;
+  }
+  return pages;
+}
+
+std::vector<BYTE> WithLastGranule(const std::vector<BYTE>& ogg, int64_t granule) {
+  std::vector<BYTE> out(ogg);
+  const size_t last = OggPages(out).back();
+  for (int i = 0; i < 8; ++i) out[last + 6 + i] = BYTE(uint64_t(granule) >> (8 * i));
+  ogg_page page;
+  page.header = out.data() + last;
+  page.header_len = 27 + out[last + 26];
+  page.body = page.header + page.header_len;
+  page.body_len = long(out.size() - last) - page.header_len;
+  ogg_page_checksum_set(&page);
   return out;
 }
 

@@ -12,6 +12,8 @@ namespace SoundFixtures {
 
 // `seconds` of a sine at `frequency` Hz, interleaved 16-bit samples for `channels` channels.
 std::vector<int16_t> Tone(double frequency, double seconds, int rate, int channels, double amplitude = 0.5);
+// `seconds` of white noise, the same each time: it fills many Ogg pages where a tone fills few.
+std::vector<int16_t> Noise(double seconds, int rate, int channels, double amplitude = 0.3);
 
 // The bytes of a RIFF/WAVE file: the "fmt " chunk holds `format` (its size is format.size()), the "data"
 // chunk `data`; `declaredDataSize` (when not -1) is what the data chunk's header claims.
@@ -27,5 +29,13 @@ std::vector<BYTE> OggFile(const std::vector<int16_t>& samples, int rate, int cha
 // Writes `bytes` to `name` in the working folder; returns the name.
 std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes);
 std::vector<BYTE> Concatenate(const std::vector<BYTE>& a, const std::vector<BYTE>& b);
+// The first `size` bytes of `bytes`.
+std::vector<BYTE> Cut(const std::vector<BYTE>& bytes, size_t size);
+
+// The Ogg stream with its last page's granule position (the length a reader is told) set to `granule`,
+// its checksum made right again, so that the decoder believes it.
+std::vector<BYTE> WithLastGranule(const std::vector<BYTE>& ogg, int64_t granule);
+// The offsets of the Ogg stream's pages.
+std::vector<size_t> OggPages(const std::vector<BYTE>& ogg);
 
 }  // namespace SoundFixtures

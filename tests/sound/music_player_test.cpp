@@ -41,6 +41,25 @@ TEST(MusicCommandQueue, AnUrgentCommandThrowsAwayTheOrdinaryOnesBeforeIt) {
 
 // --- without BASS ---
 
+TEST(MusicWithoutADevice, NoOggTrackIsAddedAndThePlayerRunsOnSilently) {
+  ASSERT_EQ(g_pDS, nullptr) << "the device of another test is still there";
+  CMusicPlayer player;
+  TrackInfo builtIn;
+  builtIn.name = "Quorvane.ogg";
+  builtIn.resourceId = 200;
+  const std::string log = Logged([&] {
+    EXPECT_FALSE(player.AddTrack(builtIn));
+    player.SetVolume(50);
+    player.Play(true);
+    player.Update();
+    player.ToggleMuteMusic();
+    player.Stop();
+  });
+  EXPECT_EQ(player.GetTrackCount(), 0u);
+  EXPECT_EQ(player.GetActiveIndex(), -1);
+  EXPECT_FALSE(Contains(log, "FAILED: ")) << "a missing device is no error of the track's: " << log;
+}
+
 namespace {
 
 class MusicWithoutBass : public ::testing::Test {

@@ -180,6 +180,48 @@ TEST_F(SoundDevice, AWavFileSoundPlaysAndKeepsItsLength) {
   EXPECT_TRUE(sound.IsPlaying());
 }
 
+TEST_F(SoundDevice, BuffersAreSizedByTheDataTheFileReallyHolds) {
+  using namespace SoundFixtures;
+  struct Case {
+    const char* what;
+    std::string path;
+    int kind;
+    DWORD bytes;  // 0: no sound is made
+    DWORD slack;  // the buffer may be this much longer
+  };
+  const std::vector<int16_t> tone = Tone(880, 0.25, 44100, 2);
+  const std::vector<BYTE> wav = WaveFile(PcmFormat(2, 44100, 16), Bytes(tone), 400000000);
+  // Several audio pages: the decoder takes the first one's position as the start, the last one's as the end.
+  const std::vector<int16_t> longTone = Tone(880, 3.0, 44100, 2);
+  const std::vector<BYTE> ogg = OggFile(longTone, 44100, 2);
+  ASSERT_GT(OggPages(ogg).size(), 3u);
+  const DWORD oggBytes = DWORD(longTone.size() * 2);
+  const Case cases[] = {
+      {"a WAV whose data chunk claims 400 MB", WriteFile("claims.wav", wav), 0, DWORD(tone.size() * 2), 0},
+      {"a WAV cut inside a frame", WriteFile("cutframe.wav", Cut(wav, wav.size() - 4001)), 0,
+       DWORD(tone.size() * 2 - 4004), 0},
+      // Without the true end to trim to, the last block comes whole (at most 2048 frames).
+      {"an Ogg whose last page claims a billion frames", WriteFile("claims.ogg", WithLastGranule(ogg, 1000000000)), 1,
+       oggBytes, 2048 * 4},
+      {"an Ogg of headers only", WriteFile("headers.ogg", OggFile({}, 44100, 2)), 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SoundObject sound;
+    HRESULT hr = S_OK;
+    const std::string log = Logged([&] { hr = sound.Create(0, c.path, c.kind, false); });
+    if (c.bytes == 0) {
+      EXPECT_EQ(hr, E_FAIL) << c.what;
+      EXPECT_TRUE(Contains(log, "holds no sound data")) << c.what << ": " << log;
+      EXPECT_EQ(sound.m_pDSBuffer, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK) << c.what << ": " << log;
+    EXPECT_GE(sound.m_dwBufferSize, c.bytes) << c.what;
+    EXPECT_LE(sound.m_dwBufferSize, c.bytes + c.slack) << c.what;
+    EXPECT_EQ(sound.PlayBuffer(false), S_OK) << c.what;
+  }
+}
+
 TEST_F(SoundDevice, A3DSoundTakesSwappedCoordinatesAndFollowsItsObject) {
   SoundObject sound;
   ASSERT_EQ(sound.Create(203, "waverunner01.ogg", 1, true), S_OK);

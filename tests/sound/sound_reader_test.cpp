@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,19 @@ std::vector<BrokenHeader> BrokenHeaders() {
   std::vector<BYTE> noData = WaveFile(PcmFormat(1, 22050, 16), Bytes(kTone));
   memcpy(noData.data() + 36, "junk", 4);
   cases.push_back({"no data chunk", noData, "  WaveStartDataRead error: mmioDescend returned"});
+  // Files that end early: in the RIFF header, inside the format record, inside its extra bytes.
+  const std::vector<BYTE> whole = WaveFile(PcmFormat(1, 22050, 16), Bytes(kTone));
+  cases.push_back({"an empty file", {}, "  ReadMMIO error: mmioDescend returned"});
+  cases.push_back({"a file cut in its RIFF header", Cut(whole, 6), "  ReadMMIO error: mmioDescend returned"});
+  cases.push_back({"a file cut inside its format record", Cut(whole, 12 + 8 + 10),
+                   "  ReadMMIO error: mmioRead returned != size of PCMWAVEFORMAT\n"});
+  std::vector<BYTE> extensible = PcmFormat(2, 44100, 16, 40);
+  extensible[0] = 0xFE;
+  extensible[1] = 0xFF;
+  extensible[16] = 22;
+  cases.push_back({"a file cut inside its extra format bytes",
+                   Cut(WaveFile(extensible, Bytes(Tone(300, 0.1, 44100, 2))), 12 + 8 + 30),
+                   "  ReadMMIO error: mmioRead returned != size of cbExtraBytes\n"});
   return cases;
 }
 
@@ -128,6 +142,21 @@ TEST(WaveSoundRead, ADataChunkThatClaimsMoreThanTheFileHoldsIsCutToTheFile) {
   ASSERT_EQ(reader.Open(0, WriteFile("claims.wav", WaveFile(PcmFormat(1, 22050, 16), data, 50000000))), S_OK);
   EXPECT_EQ(reader.GetSize(), data.size());
   EXPECT_EQ(ReadAll(reader), data);
+}
+
+TEST(WaveSoundRead, AFileCutInsideItsDataGivesWhatItHolds) {
+  // Stereo 16-bit, cut three bytes into a frame: the reader gives the bytes there are, the header's
+  // count notwithstanding; whole frames are the sound object's business.
+  const std::vector<BYTE> data = Bytes(Tone(300, 0.1, 44100, 2));
+  const std::vector<BYTE> file = WaveFile(PcmFormat(2, 44100, 16), data);
+  const size_t cut = file.size() - data.size() / 2 + 3;
+  CWaveSoundRead reader;
+  ASSERT_EQ(reader.Open(0, WriteFile("cut.wav", Cut(file, cut))), S_OK);
+  const size_t held = cut - (file.size() - data.size());
+  EXPECT_EQ(reader.GetSize(), held);
+  const std::vector<BYTE> all = ReadAll(reader, 1000);
+  EXPECT_EQ(all.size(), held);
+  EXPECT_TRUE(std::equal(all.begin(), all.end(), data.begin()));
 }
 
 TEST(WaveSoundRead, AResourceIsReadInPlaceAndCanBeReadAgain) {
@@ -213,6 +242,79 @@ TEST(OggSoundRead, AChainedStreamWhoseLinksChangeFormatIsRefused) {
     EXPECT_EQ(hr, E_FAIL) << c.what;
     EXPECT_TRUE(Contains(log, "  CCOggSoundRead::Open error: link 1 of the chained stream has another format")) << log;
   }
+}
+
+TEST(OggSoundRead, AStreamCutShortGivesTheWholePagesItHolds) {
+  const std::vector<int16_t> tone = Noise(2.0, 22050, 1);
+  const std::vector<BYTE> whole = OggFile(tone, 22050, 1);
+  ASSERT_GT(OggPages(whole).size(), 4u) << "the fixture has too few pages to be cut";
+  COggSoundRead reader;
+  ASSERT_EQ(reader.Open(0, WriteFile("cut.ogg", Cut(whole, whole.size() * 6 / 10))), S_OK);
+  const UINT size = reader.GetSize();
+  EXPECT_GT(size, tone.size() * 2 / 4);
+  EXPECT_LT(size, tone.size() * 2 * 8 / 10);
+  EXPECT_EQ(ReadAll(reader).size(), size) << "the announced size is not what the cut stream gives";
+  EXPECT_EQ(reader.GetRemaining(), 0);
+}
+
+TEST(OggSoundRead, AStreamCutInItsHeadersIsRefused) {
+  const std::vector<BYTE> whole = OggFile(Tone(500, 0.3, 22050, 1), 22050, 1);
+  for (size_t cut : {size_t(0), size_t(20), size_t(100), OggPages(whole).at(1) + 10}) {
+    COggSoundRead reader;
+    HRESULT hr = S_OK;
+    const std::string log = Logged([&] { hr = reader.Open(0, WriteFile("headers.ogg", Cut(whole, cut))); });
+    EXPECT_EQ(hr, E_FAIL) << cut;
+    EXPECT_TRUE(Contains(log, "  CCOggSoundRead::Open error: ov_open returned -")) << cut << ": " << log;
+    EXPECT_EQ(reader.GetSize(), 0u);
+    UINT n = 1;
+    EXPECT_EQ(reader.Read(100, std::vector<BYTE>(100).data(), &n), E_FAIL);
+    EXPECT_EQ(n, 0u);
+  }
+}
+
+TEST(OggSoundRead, ADamagedPageIsAFailedReadAfterWhichTheRestIsRead) {
+  const std::vector<int16_t> tone = Noise(2.0, 22050, 1);
+  std::vector<BYTE> file = OggFile(tone, 22050, 1);
+  const std::vector<size_t> pages = OggPages(file);
+  ASSERT_GT(pages.size(), 4u);
+  // Scribbled over in the body of a page in the middle: its checksum no longer holds.
+  const size_t page = pages[pages.size() / 2];
+  for (size_t i = 0; i < 40; ++i) file[page + 60 + i] ^= 0x5A;
+  COggSoundRead reader;
+  ASSERT_EQ(reader.Open(0, WriteFile("damaged.ogg", file)), S_OK);
+  std::vector<BYTE> buffer(7000);
+  UINT total = 0;
+  int failures = 0, reads = 0;
+  std::string log;
+  for (; reads < 1000; ++reads) {
+    UINT n = 0;
+    HRESULT hr = S_OK;
+    log += Logged([&] { hr = reader.Read(7000, buffer.data(), &n); });
+    if (FAILED(hr)) ++failures;
+    total += n;
+    if (SUCCEEDED(hr) && n == 0) break;
+  }
+  EXPECT_LT(reads, 1000) << "the reads never came to the end";
+  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(Contains(log, "  COggSoundRead::Read error: error in the stream\n")) << log;
+  EXPECT_GT(total, tone.size() * 2 / 2) << "what came after the damaged page was not read";
+  EXPECT_LE(total, tone.size() * 2);
+}
+
+TEST(OggSoundRead, ALastPageThatClaimsMoreThanTheStreamHoldsGivesOnlyWhatItHolds) {
+  // Several audio pages: the decoder takes the first one's position as the start, the last one's as the end.
+  const std::vector<int16_t> tone = Tone(500, 4.0, 22050, 2);
+  const std::vector<BYTE> honest = OggFile(tone, 22050, 2);
+  ASSERT_GT(OggPages(honest).size(), 3u);
+  const UINT real = UINT(tone.size() * 2);
+  COggSoundRead reader;
+  ASSERT_EQ(reader.Open(0, WriteFile("claims.ogg", WithLastGranule(honest, 1000000000))), S_OK);
+  EXPECT_GT(reader.GetSize(), 100u * real) << "the fixture does not lie";
+  // Without the true end to trim to, the last block is given whole: at most 2048 frames more.
+  const size_t given = ReadAll(reader, 100000).size();
+  EXPECT_GE(given, real);
+  EXPECT_LE(given, real + 2048 * 4);
+  EXPECT_GT(reader.GetRemaining(), 0) << "the claim still stands, so users must stop at a read of nothing";
 }
 
 TEST(OggSoundRead, FilesThatCannotBeOpenedAreLoggedAndLeftClosed) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -230,6 +231,20 @@ TEST_F(OggStream, ALoopedTrackGoesOnPastItsEndWithoutAGap) {
   EXPECT_FALSE(stream->GetSoundStream()->IsPlaying());
 }
 
+TEST_F(OggStream, ATrackThatClaimsMoreThanItHoldsStillEndsOrLoops) {
+  // Its last page claims a billion frames: the end is where the data ends, not where the count says.
+  const std::string path = SoundFixtures::WriteFile(
+      "claims.ogg", SoundFixtures::WithLastGranule(
+                        SoundFixtures::OggFile(SoundFixtures::Tone(523, 2.0, 44100, 2), 44100, 2), 1000000000));
+  auto stream = Open(path);
+  stream->Play(false);
+  EXPECT_TRUE(WaitFor([&] { return !stream->IsPlaying(); }, 10000)) << "the track played once never ended";
+  stream->Play(true);
+  EXPECT_TRUE(WaitFor([&] { return stream->GetSoundStream()->GetBytesWritten() > 5 * 44100 * 4; }, 10000))
+      << "the looped track did not go round";
+  EXPECT_EQ(stream->GetState(), COggStream::kPlayingLooped);
+}
+
 TEST_F(OggStream, StartsAndStopsNeverHangAndEveryStartIsHeard) {
   const std::string path = ToneFile("restart.ogg", 2.0);
   ASSERT_TRUE(FinishesWithin(
@@ -251,6 +266,36 @@ TEST_F(OggStream, StartsAndStopsNeverHangAndEveryStartIsHeard) {
       << "starting, stopping or destroying a stream hung";
 }
 
+TEST_F(OggStream, AThreadThatNeverRanOrWaitsForWorkEndsAtOnceWithItsObject) {
+  const std::string path = ToneFile("idle.ogg", 0.5);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"a stream made and never opened", [] { COggStream stream; }},
+      {"a stream set up and never played", [] { COggStream stream; stream.Init(); }},
+      {"a stream stopped, its thread waiting to be woken",
+       [&] {
+         auto stream = Open(path);
+         stream->Play(false);
+         stream->Stop();
+         Sleep(50);
+       }},
+      {"a ring never played", [] {
+         FakeDirectSound device;
+         DirectSoundStream ring;
+         ring.CreateBuffer(&device, SlowFormat());
+       }},
+  };
+  for (const Case& c : cases) {
+    bool finished = false;
+    const std::string log = Logged([&] { finished = FinishesWithin(c.run, 30000); });
+    EXPECT_TRUE(finished) << c.what << ": the object's thread hung its end";
+    // Ending a thread is a wake-up away: it never runs into the end's time limit.
+    EXPECT_FALSE(Contains(log, "did not end within")) << c.what << ": " << log;
+  }
+}
+
 TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {
   IDirectSound8* device = g_pDS;
   g_pDS = nullptr;
@@ -262,6 +307,8 @@ TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(log, "") << "a missing device is no error of the stream's";
   EXPECT_TRUE(FinishesWithin([&] { stream.Play(false); }, 5000));
+  EXPECT_FALSE(stream.IsPlaying()) << "a stream that could not open claims to play";
+  EXPECT_EQ(stream.GetSoundStream(), nullptr);
 }
 
 namespace {

@@ -25,8 +25,17 @@ FIRST_FRAME = 'Start-up: the first frame was presented'
 TITLE = 'Quorvane 3D Screensaver'
 # A small window at the lowest graphics quality: the scene loads fast and the sound is what is tested.
 SHOW_ARGS = ['/WINDOW=160x120']
-# Seconds the show runs after its first frame: three of start-up fade, then the steady sound.
+# Seconds the show runs after its first frame at the least: three of start-up fade, then the steady sound.
 RUN_SECONDS = 7.0
+# The log line before the sound device opens (the capture begins about then).
+SOUND_SET_UP = 'Init sounds'
+
+
+def run_seconds(set_up_seconds):
+    """How long the show runs after its first frame, so that the steady part of the capture (from 62 % of
+    it on) comes after the start-up fade also when the set-up between the sound device's start and the
+    first frame took `set_up_seconds` (a loaded machine): 0.62 (S + R) >= S + 3.2 holds for this R."""
+    return max(RUN_SECONDS, 0.65 * set_up_seconds + 5.5)
 
 
 def window_levels(mono, rate, seconds):
@@ -137,14 +146,18 @@ class CaptureRun(unittest.TestCase):
         path = os.path.join(folder, 'capture.wav')
         with h.Program(self.show, SHOW_ARGS + list(args), cwd=folder, audio_capture=path) as program:
             deadline = time.time() + 120
+            sound_start = None
             while FIRST_FRAME not in self.log(log_path) and time.time() < deadline and program.running():
+                if sound_start is None and SOUND_SET_UP in self.log(log_path):
+                    sound_start = time.time()
                 time.sleep(0.2)
             self.assertIn(FIRST_FRAME, self.log(log_path),
                           'the show never drew a frame; its log ends:\n' + self.log(log_path)[-3000:])
-            time.sleep(RUN_SECONDS)
+            seconds = run_seconds(time.time() - sound_start if sound_start else 0.0)
+            time.sleep(seconds)
             if then:
                 then()
-                time.sleep(RUN_SECONDS)
+                time.sleep(seconds)
             h.close_program_windows('quorshow.exe')
             self.assertEqual(program.wait(60), 0, 'the show did not end well when closed')
         log = self.log(log_path)

@@ -22,6 +22,7 @@
 
 #include "Director/MaterialMetadata.h"
 #include "Engine/Camera.h"
+#include "Engine/DeviceRelease.h"
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectManager.h"
 #include "Engine/GeomObject.h"
@@ -212,7 +213,8 @@ int Run(const PreviewOptions& options) {
                 cache->m_nLoadedTextureMemory / 1048576.0, camera->GetName().c_str(), w._41, w._42, w._43, view.x,
                 view.y, view.z, LogPathFor(options.output).c_str());
   }
-  EffectManager::DestroyInstance();
+  ReleaseEngineDeviceObjects();  // so that the device goes here, not while the process ends
+  cache->m_pDevice = nullptr;
   device->Release();
   d3d->Release();
   DestroyWindow(window);

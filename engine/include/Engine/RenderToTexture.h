@@ -8,7 +8,7 @@
 
 class CRenderToTexture : public CDeviceObject {
  public:
-  CRenderToTexture() = default;
+  CRenderToTexture();
   ~CRenderToTexture() override;
   CRenderToTexture(const CRenderToTexture&) = delete;
   CRenderToTexture& operator=(const CRenderToTexture&) = delete;
@@ -26,7 +26,8 @@ class CRenderToTexture : public CDeviceObject {
   // A depth-stencil surface of this size and format from the process-wide cache, or a new one.
   HRESULT GetDepthBuffer(unsigned width, unsigned height, D3DFORMAT format, IDirect3DSurface9** surface);
 
-  // The process-wide depth-surface cache (for inspection).
+  // The process-wide depth-surface cache (for inspection). It is emptied when the last render target
+  // goes, so that no surface outlives every target and keeps the device alive.
   static int GetDepthCacheSize();
 
   bool m_bInitialized = false;
@@ -54,4 +55,5 @@ class CRenderToTexture : public CDeviceObject {
   void ReleaseTexture();
   void ReleaseSaved();
   int m_nTextureBytes = 0;  // what this texture added to the created-texture counter
+  static int s_nLiveTargets;  // render targets that exist; the depth cache lives as long as one does
 };

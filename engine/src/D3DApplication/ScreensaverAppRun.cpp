@@ -5,12 +5,8 @@
 
 #include <cstdio>
 
-#include "Engine/BufferManager.h"
-#include "Engine/DebugInfo.h"
-#include "Engine/DeviceStateCache.h"
-#include "Engine/EffectManager.h"
+#include "Engine/DeviceRelease.h"
 #include "Engine/Log.h"
-#include "Engine/ObjectInformation.h"
 #include "Engine/Registry.h"
 #include "Engine/RenderToTexture.h"
 #include "Engine/ScreensaverApp.h"
@@ -115,12 +111,7 @@ HRESULT CScreensaverApp::DeleteDeviceObjects() {
   m_Text = CachedText();
   if (m_Font.m_pTexture) m_Font.m_pTexture->Release();
   m_Font.m_pTexture = nullptr;
-  CDebugInfo::DestroyInstance();
-  ObjectInformationManager::Instance()->ReleaseFont();
-  CVertexBufferManager::DeleteInstance();
-  CIndexBufferManager::DeleteInstance();
-  EffectManager::DestroyInstance();
-  DeviceStateCache::Instance()->NotifyDeviceLost();
+  ReleaseEngineDeviceObjects();
   g_Log.Print("Deleting resources completed\n");
   CloseHandles();
   return S_OK;

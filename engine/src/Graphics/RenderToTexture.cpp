@@ -17,7 +17,9 @@ const char kSourceName[] = "src\\Graphics\\RenderToTexture.cpp";
 
 #define QV_LOG_ERROR_LINE() g_Log.Print("Error in %s, line %u\n", kSourceName, unsigned(__LINE__))
 
-// Depth-stencil surfaces created by any render target; each entry holds a reference of its own.
+// Depth-stencil surfaces created by any render target; each entry holds a reference of its own, and the
+// cache lets them go when the last render target goes: a surface kept past that would keep the device
+// alive into the process's exit.
 struct CachedDepth {
   IDirect3DSurface9* surface;
   int bytes;
@@ -49,7 +51,11 @@ bool FormatHasStencil(D3DFORMAT format) {
 
 }  // namespace
 
+int CRenderToTexture::s_nLiveTargets = 0;
+
 int CRenderToTexture::GetDepthCacheSize() { return int(DepthCache().size()); }
+
+CRenderToTexture::CRenderToTexture() { ++s_nLiveTargets; }
 
 CRenderToTexture::~CRenderToTexture() {
   // Released whatever the state: a failed Begin or End leaves the target uninitialised but still
@@ -58,6 +64,7 @@ CRenderToTexture::~CRenderToTexture() {
   SafeRelease(m_pDepthSurface);
   ReleaseTexture();
   SafeRelease(m_pDevice);
+  if (--s_nLiveTargets == 0) ReleaseDepthCache();
 }
 
 void CRenderToTexture::ReleaseTexture() {

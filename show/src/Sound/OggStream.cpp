@@ -63,10 +63,17 @@ bool COggStream::Open(WORD resourceId, const std::string& name) {
   const WAVEFORMATEX format = m_pOggStream->GetFormat();
   delete m_pStream;
   m_pStream = new DirectSoundStream();
-  if (!g_pDS) return false;
-  if (!m_pStream->CreateBuffer(g_pDS, format)) return false;
-  m_nState = kStopped;
-  return true;
+  if (g_pDS && m_pStream->CreateBuffer(g_pDS, format)) {
+    m_nState = kStopped;
+    return true;
+  }
+  // Without a ring there is nothing to play: a stream that failed to open holds no source, so that a
+  // later Play does nothing instead of reporting a track that never sounds.
+  delete m_pOggStream;
+  m_pOggStream = nullptr;
+  delete m_pStream;
+  m_pStream = nullptr;
+  return false;
 }
 
 void COggStream::ResetReader() {

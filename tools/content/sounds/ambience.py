@@ -4,6 +4,9 @@ import numpy as np
 
 import sound_synth as s
 
+# The birds' amplitude in the surf's mix before it is normalised.
+BIRD_LEVEL = 0.13
+
 
 def _surf_events(length, rng):
     """(start second, strength) of the breaking waves in one loop: two to three swells, unevenly spaced."""
@@ -57,9 +60,10 @@ def ocean(length=12.0, seed=1):
         mix = (0.55 * roar * swell_level + 0.5 * crash * crash_env + 0.16 * hiss * wash_env +
                0.05 * wind * (0.3 + 0.7 * wind_lfo))
         channels.append(mix)
-    # Birds far off, one phrase left, one right, at other times than the waves' crashes.
-    for start, pan in ((2.7, 0.25), (7.1, 0.8)):
-        phrase = _bird_phrase(rng) * 0.045
+    # Birds off along the beach, left, right and in between, between the waves' crashes: loud enough to be
+    # heard through the wash (a few decibels over it in their own critical band), never in front of it.
+    for start, pan in ((2.7, 0.25), (7.1, 0.8), (10.6, 0.55)):
+        phrase = _bird_phrase(rng) * BIRD_LEVEL
         for side, gain in enumerate((1 - pan, pan)):
             s.add_wrapped(channels[side], int(start * s.RATE), phrase * gain)
     wet = [0.85 * c + 0.15 * s.reverb(c, np.random.default_rng(seed + 10 + i)) for i, c in enumerate(channels)]
