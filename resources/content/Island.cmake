@@ -44,7 +44,7 @@ add_custom_command(OUTPUT ${QV_ISLAND_JUNGLE_TEXTURES}
 
 set(QV_ISLAND_MATERIAL_TEXTURES GroundDetail.jpg SeaFloor.jpg SeaFar.jpg PalmTrunk.jpg PalmLeaf.png
     WoodPlanks.jpg Bungalows02.jpg Bungalows02alpha.jpg Rock.jpg Waterfall.dds Waterfallalpha.jpg
-    WaterfallSprayalpha.jpg Foam.dds Foamalpha.jpg Mist.dds Mistalpha.jpg Surf.dds Surfalpha.jpg Cliff.dds Paint.jpg
+    WaterfallSprayalpha.jpg Foam.dds Foamalpha.jpg Mist.dds Mistalpha.jpg Surf.dds Surfalpha.jpg Paint.jpg
     FarIsland.jpg WaterSurface.jpg WaterSurfacealpha.jpg)
 list(TRANSFORM QV_ISLAND_MATERIAL_TEXTURES PREPEND "${QV_GENERATED_RESOURCES}/")
 add_custom_command(OUTPUT ${QV_ISLAND_MATERIAL_TEXTURES}

@@ -6,10 +6,11 @@ GroundDetail.jpg (grain the ground's colour map is brightened and darkened by, m
 SeaFloor.jpg (rippled sand), SeaFar.jpg (the far sea's waves with the sky in them), PalmTrunk.jpg (ringed
 bark), PalmLeaf.png (a frond's leaflets, cut out by alpha; u across the frond, v from the tip at the top
 to the stem at the bottom), WoodPlanks.jpg (weathered planks), Bungalows02.jpg with Bungalows02alpha.jpg
-(thatch with a ragged eave at the bottom), Rock.jpg, the waterfall's Waterfall.dds with the masks Waterfallalpha.jpg and
-WaterfallSprayalpha.jpg, the foam at its foot (Foam.dds, Foamalpha.jpg) and its mist (Mist.dds,
-Mistalpha.jpg), the beaches' surf (Surf.dds, Surfalpha.jpg), the cliff's rock (Cliff.dds), Paint.jpg (painted hulls, tinted by their materials), FarIsland.jpg, and the water sheets'
-WaterSurface.jpg with WaterSurfacealpha.jpg."""
+(thatch with a ragged eave at the bottom), Rock.jpg, the waterfall's Waterfall.dds with the masks
+Waterfallalpha.jpg and WaterfallSprayalpha.jpg, the foam at its foot (Foam.dds, Foamalpha.jpg) and its
+mist (Mist.dds, Mistalpha.jpg), the beaches' surf (Surf.dds, Surfalpha.jpg), Paint.jpg (painted hulls,
+tinted by their materials), FarIsland.jpg, and the water sheets' WaterSurface.jpg with
+WaterSurfacealpha.jpg."""
 import os
 import sys
 
@@ -148,7 +149,7 @@ def waterfall(out):
     fine = fractal((n, n), (12, 96), 102, 2) * 0.5 + 0.5
     foam = smoothstep(0.55, 0.85, streaks * 0.7 + fine * 0.4)
     c = mix(np.array([0.62, 0.72, 0.74]), np.array([1.0, 1.0, 0.98]), np.clip(0.35 + 0.6 * streaks + 0.3 * foam, 0, 1))
-    alpha = np.clip(0.28 + 0.55 * streaks + 0.3 * foam, 0, 1)
+    alpha = np.clip(0.5 + 0.45 * streaks + 0.3 * foam, 0, 1)
     write_dds(os.path.join(out, 'Waterfall.dds'), c, alpha)
     m = 128
     mu, mv = grid(m)
@@ -207,25 +208,6 @@ def surf(out):
     save_grey(np.clip(across * along, 0, 1), os.path.join(out, 'Surfalpha.jpg'))
 
 
-def cliff(out):
-    """The cliff's rock, tiling, v up the face: layers of grey-brown stone, darker seams between them,
-    moss on the ledges and dark streaks where water runs down."""
-    n = 512
-    u, v = grid(n)
-    warp = fractal((n, n), (4, 4), 141, 4)
-    layer = (v * 7 + 0.5 * warp) % 1.0
-    seams = smoothstep(0.08, 0.0, layer) + smoothstep(0.9, 1.0, layer)
-    body = fractal((n, n), 8, 142, 6) * 0.5 + 0.5
-    c = mix(np.array([0.36, 0.32, 0.28]), np.array([0.62, 0.57, 0.50]), body)
-    c = mix(c, np.array([0.50, 0.40, 0.30]), smoothstep(0.2, 0.6, fractal((n, n), (3, 6), 143, 3)) * 0.4)
-    c *= (1 - 0.5 * seams)[..., None]
-    moss = smoothstep(0.55, 0.9, layer) * smoothstep(0.1, 0.5, fractal((n, n), 12, 144, 3))
-    c = mix(c, np.array([0.28, 0.36, 0.16]), moss * 0.7)
-    wet = smoothstep(0.3, 0.7, fractal((n, n), (1, 24), 145, 3))
-    c *= (1 - 0.35 * wet)[..., None]
-    write_dds(os.path.join(out, 'Cliff.dds'), np.clip(c, 0, 1))
-
-
 def paint(out):
     n = 64
     c = np.ones((n, n, 3)) * (0.92 + 0.05 * fractal((n, n), 4, 111, 3))[..., None]
@@ -252,7 +234,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for paint_one in (ground_detail, sea_floor, sea_far, palm_trunk, palm_leaf, wood_planks, thatch, rock,
-                      waterfall, foam, mist, surf, cliff, paint, far_island, water_surface):
+                      waterfall, foam, mist, surf, paint, far_island, water_surface):
         paint_one(out)
 
 

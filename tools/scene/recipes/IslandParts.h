@@ -18,7 +18,7 @@ void AddFarSea(SceneAuthoring::SceneBuilder& scene);     // "Sea01" and the isla
 void AddPalms(SceneAuthoring::SceneBuilder& scene);      // "Palm\d\d_\d\d" trunks, "Palm_leaf*" crowns
 void AddJungle(SceneAuthoring::SceneBuilder& scene);     // "Jungle01"
 void AddBungalows(SceneAuthoring::SceneBuilder& scene);  // "Bungalow0N" on stilts, "Pier01"
-void AddRocks(SceneAuthoring::SceneBuilder& scene);      // "Rocks01", "Cliff01"
+void AddRocks(SceneAuthoring::SceneBuilder& scene);      // "Rocks01"
 void AddWaterfall(SceneAuthoring::SceneBuilder& scene);  // "Waterfall01", "Waterfall_foam01"
 void AddSurf(SceneAuthoring::SceneBuilder& scene);       // "Surf01"
 void AddBoats(SceneAuthoring::SceneBuilder& scene);      // "Yacht01", "Boat01", "WaterBike01"

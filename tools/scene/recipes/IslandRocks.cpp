@@ -49,36 +49,6 @@ void AddRocks(SceneBuilder& scene) {
   Scatter(rocks, -50, -0.02f, 3, 400, 90, seed);   // in the shallows
   Scatter(rocks, 48, 0.0f, 3, 300, 80, seed);
   scene.AddGeomObject("Rocks01").AddMesh(rocks.SetMaterial("Rock"));
-
-  // The cliff's faces and the steepest slopes: the ground there again, a little in front of it, in a
-  // rock texture of its own that runs up the face (the ground's colour map, laid from above, would be
-  // drawn out into streaks there).
-  scene.AddMaterial("Cliff01")
-      .SetDiffuse({1, 1, 1, 1})
-      .SetAmbient({0.5f, 0.45f, 0.42f, 1})
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Cliff.dds").SetSize(512, 512));
-  HeightFieldSpec steep;
-  steep.x0 = kLandArea.x0, steep.y0 = kLandArea.y0, steep.x1 = kLandArea.x1, steep.y1 = kLandArea.y1;
-  steep.columns = int(kLandArea.Width() / 110), steep.rows = int(kLandArea.Height() / 110);
-  steep.tileCells = 40;
-  steep.height = TerrainHeight;
-  steep.keepArea = [](float x0, float y0, float x1, float y1) {
-    const float x = 0.5f * (x0 + x1), y = 0.5f * (y0 + y1);
-    return TerrainHeight(x, y) > 60 && TerrainNormal(x, y).z < 0.7f;
-  };
-  steep.vertexFormat = Fvf::kPositionNormalTex1;
-  GeomObjectBuilder& cliff = scene.AddGeomObject("Cliff01");
-  for (MeshBuilder& tile : BuildHeightField(steep)) {
-    for (Vertex& v : tile.Vertices()) {
-      const Vec3 n = TerrainNormal(v.position.x, v.position.y);
-      const Vec3 facing = Normalize({n.x, n.y, 0});
-      v.position = v.position + n * 6;
-      v.normal = n;
-      // Along the face and up it, in units of the texture's 4 metres.
-      v.tex[0] = {(v.position.x * -facing.y + v.position.y * facing.x) / 400, -v.position.z / 400};
-    }
-    cliff.AddMesh(tile.SetMaterial("Cliff01"));
-  }
 }
 
 }  // namespace Island
