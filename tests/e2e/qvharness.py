@@ -403,7 +403,7 @@ class PrivateEnvironment:
         """Installs the built programs as the installer would; returns the show program's C: path."""
         script = os.path.join(os.environ['QV_SOURCE_DIR'], 'tools', 'install', 'install.py')
         out = subprocess.run([sys.executable, script, '--wine-run', WINE_RUN, '--show', exe('quorshow'),
-                              '--saver', exe('quorsaver'), '--language', language],
+                              '--saver', exe('quorsaver'), '--language', language, '--link'],
                              check=True, capture_output=True, text=True).stdout
         return out.strip().splitlines()[-1]
 

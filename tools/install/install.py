@@ -53,21 +53,35 @@ def registry_file(install_path, saver_path, language):
     return '\r\n'.join(lines)
 
 
+def place_linked(source, target):
+    """A hard link to the built program, so that many test prefixes hold one copy; a copy where the two
+    folders are on different file systems."""
+    if os.path.lexists(target):
+        os.remove(target)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--wine-run', required=True)
     parser.add_argument('--show', required=True, help='the built quorshow.exe')
     parser.add_argument('--saver', required=True, help='the built quorsaver.scr')
     parser.add_argument('--language', default='en', choices=['en', 'de', 'fr', 'ru'])
+    parser.add_argument('--link', action='store_true',
+                        help='hard-link the programs where the file system allows it (test prefixes)')
     args = parser.parse_args()
 
     prefix = wine_prefix(args.wine_run)
     drive_c = os.path.join(prefix, 'drive_c')
     folder = os.path.join(drive_c, *INSTALL_FOLDER.split('\\'))
     os.makedirs(folder, exist_ok=True)
-    shutil.copy2(args.show, os.path.join(folder, SHOW_NAME))
+    place = place_linked if args.link else shutil.copy2
+    place(args.show, os.path.join(folder, SHOW_NAME))
     system = os.path.join(drive_c, 'windows', 'system32')
-    shutil.copy2(args.saver, os.path.join(system, SAVER_NAME))
+    place(args.saver, os.path.join(system, SAVER_NAME))
 
     install_path = 'C:\\' + INSTALL_FOLDER
     saver_path = 'C:\\windows\\system32\\' + SAVER_NAME
