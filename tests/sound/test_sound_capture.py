@@ -227,6 +227,8 @@ class Music(CaptureRun):
                 in_tune += 1
         self.assertGreater(in_tune / max(1, windows), 0.6, 'the capture is not the tune')
 
+
+class Silence(CaptureRun):
     def test_silence_when_sound_and_music_are_off_or_muted(self):
         log, samples, _ = self.capture('off', {'DisableSound': '2: 1', 'DisableMusic': '2: 1'})
         self.assertNotIn('Loading sound', log)
