@@ -25,9 +25,11 @@ add_custom_command(OUTPUT ${QV_WATER_SPECTRA}
   VERBATIM)
 list(APPEND QV_SHOW_GENERATED_CONTENT ${QV_WATER_SPECTRA})
 
-# The pond's textures: ripple normals, the sky environment and sun highlight cubes, the foam.
+# The pond's textures: ripple normals, the sky environment and sun highlight cubes, the foam, and the water
+# mesh's own diffuse texture.
 set(QV_WATER_TEXTURES "${QV_GENERATED_RESOURCES}/Bump.dds" "${QV_GENERATED_RESOURCES}/Environment.dds"
-    "${QV_GENERATED_RESOURCES}/Specular.dds" "${QV_GENERATED_RESOURCES}/Seafoam02.jpg")
+    "${QV_GENERATED_RESOURCES}/Specular.dds" "${QV_GENERATED_RESOURCES}/Seafoam02.jpg"
+    "${QV_GENERATED_RESOURCES}/LagoonWater.jpg")
 add_custom_command(OUTPUT ${QV_WATER_TEXTURES}
   COMMAND "${QV_PYTHON}" "${QV_TOOLS_DIR}/content/make_water_textures.py" "${QV_GENERATED_RESOURCES}"
   DEPENDS "${QV_TOOLS_DIR}/content/make_water_textures.py" "${QV_TOOLS_DIR}/content/make_test_textures.py"

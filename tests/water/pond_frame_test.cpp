@@ -1,6 +1,8 @@
 // The pond drawn on Wine's Direct3D device from a camera above a lattice, with the shipped tuning,
 // effects, spectrum and textures: what a person sees of the water. Its region moves between frames,
-// shows the planar reflection it is given, and at the lowest quality draws the diffuse texture.
+// shows the planar reflection it is given (what stands on the water is mirrored right below it), lets the
+// frame beneath show through near the eye, draws its bump map with the wider field of view, and at the
+// lowest quality draws the diffuse texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "../materials/TestDevice.h"
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
+#include "Engine/RenderToTexture.h"
 #include "Engine/Storage.h"
 #include "Engine/TuningControl.h"
 #include "Water/FFTWater.h"
@@ -64,12 +67,17 @@ class PondFrameTest : public ::testing::Test {
     foam = LoadTexture<IDirect3DTexture9>(device.Get(), "Seafoam02.jpg");
     diffuse = SolidTexture(device.Get(), 0xFF406080);
     ASSERT_TRUE(bump && environment && foam && diffuse);
-    // The camera 4 m above the water's near edge, looking down along +y.
-    D3DXMATRIX view, world;
-    const D3DXVECTOR3 eye(0, -1000, 400), at(0, 1200, 0), up(0, 0, 1);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixInverse(&world, nullptr, &view);
-    world._31 = -world._31, world._32 = -world._32, world._33 = -world._33;
+    // The camera 4 m above the water's near edge, looking down along +y, framed as the scene's cameras
+    // are: rows right, up and back (it looks along its -z), right = forward x up in the scene's
+    // right-handed axes. A mirrored frame would show the water's triangles with the other winding.
+    const D3DXVECTOR3 eye(0, -1000, 400), at(0, 1200, 0), worldUp(0, 0, 1);
+    D3DXVECTOR3 forward = at - eye, right, up;
+    D3DXVec3Normalize(&forward, &forward);
+    D3DXVec3Cross(&right, &forward, &worldUp);
+    D3DXVec3Normalize(&right, &right);
+    D3DXVec3Cross(&up, &right, &forward);
+    D3DXMATRIX world(right.x, right.y, right.z, 0, up.x, up.y, up.z, 0, -forward.x, -forward.y, -forward.z, 0,
+                     eye.x, eye.y, eye.z, 1);
     camera.GetWorldMatrix() = world;
     camera.SetAspect(float(kWidth) / float(kHeight));
     camera.SetFarPlane(100000);
@@ -185,6 +193,125 @@ TEST_F(PondFrameTest, TheWaterMovesAndReflectsWhatItIsGiven) {
       << "more of it at grazing angles, far away";
   orange->Release();
   blue->Release();
+}
+
+// Mean red of the back buffer's pixels in the rows y0..y1 and columns x0..x1.
+double MeanRed(TestDevice& device, int x0, int x1, int y0, int y1) {
+  double sum = 0;
+  int count = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x, ++count) sum += (device.BackBufferPixel(x, y) >> 16) & 0xFF;
+  return count ? sum / count : 0;
+}
+
+// The reflection drawn as the director draws it, through the camera's mirrored view into a render
+// target: a red post standing on the far water against a blue sky. Its reflection must lie in the water
+// right below the post (the mirrored picture is upside down and the water reads it so), not beside it.
+TEST_F(PondFrameTest, WhatStandsOnTheWaterIsMirroredRightBelowIt) {
+  CRenderToTexture reflection;
+  ASSERT_EQ(reflection.Init(device.Get(), true, kWidth, kHeight), D3D_OK);
+  struct Vertex {
+    float x, y, z;
+    D3DCOLOR colour;
+  };
+  const float postY = 2600, halfWidth = 900, height = 1500;
+  const Vertex post[6] = {{-halfWidth, postY, 0, 0xFFFF0000},      {halfWidth, postY, 0, 0xFFFF0000},
+                          {halfWidth, postY, height, 0xFFFF0000}, {-halfWidth, postY, 0, 0xFFFF0000},
+                          {halfWidth, postY, height, 0xFFFF0000}, {-halfWidth, postY, height, 0xFFFF0000}};
+  DeviceStateCache* cache = DeviceStateCache::Instance();
+  IDirect3DDevice9* d = device.Get();
+  d->BeginScene();
+  camera.SetReflect(true);
+  camera.Apply();
+  ASSERT_EQ(reflection.Begin(), D3D_OK);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3070FF, 1.0f, 0);
+  cache->PushStates();
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  cache->SetTransform(D3DTS_WORLD, identity);
+  cache->SetRenderState(D3DRS_LIGHTING, FALSE);
+  cache->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  cache->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  cache->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  d->SetVertexShader(nullptr);
+  d->SetPixelShader(nullptr);
+  d->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, post, sizeof(Vertex));
+  cache->PopStates();
+  reflection.End();
+  camera.SetReflect(false);
+  camera.Apply();
+  d->EndScene();
+
+  SetUpPond(2, reflection.m_pTexture);
+  Frame(0.0);
+  Save("pond_post.png");
+  // Where the post's foot and sides lie on the screen.
+  const D3DXMATRIX viewProjection = camera.GetViewMatrix() * camera.GetProjectionMatrix();
+  auto screen = [&viewProjection](float x, float y, float z) {
+    D3DXVECTOR4 clip;
+    const D3DXVECTOR3 p(x, y, z);
+    D3DXVec3Transform(&clip, &p, &viewProjection);
+    return D3DXVECTOR2((clip.x / clip.w * 0.5f + 0.5f) * kWidth, (0.5f - clip.y / clip.w * 0.5f) * kHeight);
+  };
+  const D3DXVECTOR2 left = screen(-halfWidth, postY, 0), right = screen(halfWidth, postY, 0);
+  const int foot = int(left.y) + 2, x0 = int(left.x) + 2, x1 = int(right.x) - 2, width = x1 - x0;
+  ASSERT_GT(width, 8);
+  ASSERT_LT(foot + 10, kHeight);
+  const double below = MeanRed(device, x0, x1, foot, foot + 6);
+  const double beside = (MeanRed(device, x0 - 3 * width, x0 - 2 * width, foot, foot + 6) +
+                         MeanRed(device, x1 + 2 * width, x1 + 3 * width, foot, foot + 6)) / 2;
+  EXPECT_GT(below, beside + 20) << "the post's reflection lies below it (red " << below << ", beside it " << beside
+                                << ")";
+}
+
+// The screen-space bump map is drawn with the field of view widened by the FOV factor (0.7: the
+// projection's scales times 0.7), the water's passes with the frame's own projection, which the device
+// has again afterwards.
+TEST_F(PondFrameTest, TheBumpMapIsDrawnWithTheWiderFieldOfViewAndTheWaterWithTheFramesOwn) {
+  IDirect3DTexture9* orange = SolidTexture(device.Get(), 0xFFFF8000);
+  SetUpPond(2, orange);
+  Frame(0.0);
+  const D3DXMATRIX view = camera.GetViewMatrix(), projection = camera.GetProjectionMatrix();
+  D3DXMATRIX scaled = projection;
+  scaled._11 *= 0.7f;
+  scaled._22 *= 0.7f;
+  const D3DXMATRIX bumpProduct = pond->m_World * view * scaled, waterProduct = view * projection;
+  D3DXMATRIX bump, water;
+  D3DXMatrixTranspose(&bump, &bumpProduct);
+  D3DXMatrixTranspose(&water, &waterProduct);
+  const D3DXMATRIX& bumpSet = pond->m_MixedBumpTechnique.GetVariable("WorldViewProjectionMatrix").m_pVariable->m_mValue;
+  const D3DXMATRIX& waterSet = pond->m_WaterTechnique.GetVariable("ViewProjectionMatrix").m_pVariable->m_mValue;
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(bumpSet.m[i / 4][i % 4], bump.m[i / 4][i % 4], 1e-4f * (1 + fabsf(bump.m[i / 4][i % 4]))) << i;
+    EXPECT_NEAR(waterSet.m[i / 4][i % 4], water.m[i / 4][i % 4], 1e-4f * (1 + fabsf(water.m[i / 4][i % 4]))) << i;
+  }
+  const D3DXMATRIX& after = *DeviceStateCache::Instance()->GetTransformSlot(D3DTS_PROJECTION);
+  EXPECT_EQ(memcmp(&after, &projection, sizeof after), 0) << "the frame's projection is set back";
+  orange->Release();
+}
+
+// Near the eye the frame beneath the water (the sea floor, the fish) shows through it; far away, where the
+// reflection and the water's own colour rule, it does not; without its picture the water is opaque.
+TEST_F(PondFrameTest, TheFrameBeneathShowsThroughTheNearWaterOnly) {
+  IDirect3DTexture9* grey = SolidTexture(device.Get(), 0xFF8090A0);
+  IDirect3DTexture9* red = SolidTexture(device.Get(), 0xFFFF0000);
+  SetUpPond(2, grey);
+  auto nearRed = [this] { return MeanRed(device, 0, kWidth - 1, kHeight - 10, kHeight - 1); };
+  auto farRed = [this] { return MeanRed(device, 0, kWidth - 1, kHeight / 2 + 4, kHeight / 2 + 10); };
+  Frame(0.0);
+  const double nearOpaque = nearRed(), farOpaque = farRed();
+  pond->m_pRefraction = red;
+  Frame(0.0);
+  Save("pond_beneath.png");
+  const double nearThrough = nearRed() - nearOpaque, farThrough = farRed() - farOpaque;
+  EXPECT_GT(nearThrough, 40) << "the red floor shows through the near water";
+  EXPECT_LT(farThrough, nearThrough / 4) << "but hardly through the far water";
+  pond->m_pRefraction = nullptr;
+  Frame(0.0);
+  EXPECT_NEAR(nearRed(), nearOpaque, 1.0) << "without the picture beneath the water is opaque again";
+  grey->Release();
+  red->Release();
 }
 
 TEST_F(PondFrameTest, AtTheLowestQualityTheDiffuseTextureIsDrawnWithoutPixelShaders) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the waterfall pond's textures: the tiling ripple normal map "Bump.dds", the sky environment cube
-"Environment.dds", the sun highlight cube "Specular.dds" and the tiling foam "Seafoam02.jpg".
+"Environment.dds", the sun highlight cube "Specular.dds", the tiling foam "Seafoam02.jpg" and the water
+mesh's own diffuse texture "LagoonWater.jpg" (what the lowest quality draws).
 
 Usage: make_water_textures.py OUTPUT_DIR
 
@@ -51,14 +52,32 @@ def write_argb_dds(path, faces, size, cube=False):
         f.write(data)
 
 
-def bump_map(path, size=256):
-    """Ripples: the normals of a tiling height field, packed as n * 0.5 + 0.5, alpha 1."""
-    height = periodic_noise(size, 48, 1201, 1.2)
-    height /= np.abs(height).max()
-    gx = (np.roll(height, -1, axis=1) - np.roll(height, 1, axis=1)) * size / 2
-    gy = (np.roll(height, -1, axis=0) - np.roll(height, 1, axis=0)) * size / 2
-    strength = 0.015
-    normal = np.stack([-gx * strength, -gy * strength, np.ones_like(height)], axis=-1)
+def ripple_slopes(size, seed, k_low, k_high, spread):
+    """The two slopes (d/dx, d/dy, in height units per texel) of a tiling field of wind ripples: random
+    waves with whole wave numbers between k_low and k_high per tile, amplitude falling as 1/k^2, their
+    crests mostly across the x axis (the directions within about `spread` radians of it, both ways)."""
+    rng = np.random.default_rng(seed)
+    kx = np.fft.fftfreq(size, 1.0 / size)[None, :]
+    ky = np.fft.fftfreq(size, 1.0 / size)[:, None]
+    k = np.hypot(kx, ky)
+    band = (k >= k_low) & (k <= k_high)
+    angle = np.arctan2(ky, kx)
+    along = np.cos(angle) ** 2
+    directional = np.exp(-(1 - along) / (spread ** 2))
+    amplitude = np.where(band, directional / np.maximum(k, 1) ** 2, 0.0)
+    spectrum = amplitude * (rng.normal(size=(size, size)) + 1j * rng.normal(size=(size, size)))
+    to_radians = 2 * math.pi / size
+    gx = np.real(np.fft.ifft2(spectrum * 1j * kx * to_radians))
+    gy = np.real(np.fft.ifft2(spectrum * 1j * ky * to_radians))
+    return gx, gy
+
+
+def bump_map(path, size=512):
+    """Ripples: the normals of a tiling height field, packed as n * 0.5 + 0.5, alpha 1. The slopes' spread
+    is about 0.2 in each direction, so that three layers added stay inside the packed range."""
+    gx, gy = ripple_slopes(size, 1201, 5, 44, 1.2)
+    scale = 0.2 / math.sqrt(0.5 * (gx.std() ** 2 + gy.std() ** 2))
+    normal = np.stack([-gx * scale, -gy * scale, np.ones_like(gx)], axis=-1)
     normal /= np.linalg.norm(normal, axis=-1, keepdims=True)
     rgba = np.concatenate([normal * 0.5 + 0.5, np.ones((size, size, 1))], axis=-1)
     write_argb_dds(path, [rgba], size)
@@ -86,8 +105,6 @@ def sky(direction):
     up = direction[..., 2]
     elevation = np.clip(up, 0, 1)[..., None]
     colour = HORIZON + (ZENITH - HORIZON) * (1 - (1 - elevation) ** 3)
-    sun = np.clip(direction @ SUN, 0, 1)[..., None]
-    colour = colour + np.array([1.0, 0.86, 0.62]) * (0.35 * sun ** 12 + 0.6 * sun ** 400)
     below = (up < 0)[..., None]
     depth = np.clip(-up, 0, 1)[..., None]
     colour = np.where(below, HORIZON + (SEA - HORIZON) * np.sqrt(depth), colour)
@@ -95,6 +112,8 @@ def sky(direction):
 
 
 def environment_cube(path, size=128):
+    """The sky without its sun: the sky dome turns, and the water's glitter follows the sun where the dome
+    shows it, so a sun painted here would be reflected where there is none."""
     faces = []
     for lookup in cube_directions(size):
         colour = sky(scene_direction(lookup))
@@ -112,14 +131,30 @@ def specular_cube(path, size=32):
 
 
 def seafoam(path, size=256):
-    """Foam: thin bright streaks where two tiling noise fields cross, on black."""
+    """Foam: thin bright threads where a tiling noise field crosses zero, broken up by a second field into
+    short pieces, on black; about a tenth of the texels carry foam, so that two layers multiplied leave
+    only scattered flecks where the waves make no froth."""
     a = periodic_noise(size, 40, 77, 0.8)
     b = periodic_noise(size, 40, 78, 0.8)
-    cells = np.exp(-(a / np.abs(a).max() * 6) ** 2) * 0.8 + np.exp(-(b / np.abs(b).max() * 5) ** 2) * 0.6
+    threads = np.exp(-(a / np.abs(a).max() * 9) ** 2)
+    pieces = np.clip(b / np.abs(b).max() * 2.5 + 0.4, 0, 1)
     speckle = periodic_noise(size, 60, 79, 0.3)
-    foam = np.clip(cells * (0.7 + 0.3 * speckle / np.abs(speckle).max()), 0, 1)
+    foam = np.clip(threads * pieces * (0.75 + 0.25 * speckle / np.abs(speckle).max()), 0, 1)
     grey = (foam * 255).astype(np.uint8)
     Image.fromarray(np.stack([grey, grey, grey], axis=-1), 'RGB').save(path, quality=92)
+
+
+def lagoon_water(path, size=512):
+    """The water's own diffuse texture, which the lowest quality draws doubled and tinted by the
+    refraction colour: light cyan with the sky's glints on the ripples that face it and darker troughs."""
+    gx, gy = ripple_slopes(size, 1301, 3, 22, 1.4)
+    scale = 1.0 / math.sqrt(0.5 * (gx.std() ** 2 + gy.std() ** 2))
+    facing = np.tanh(-gy * scale * 0.8)  # ripples tilted towards the far sky are lighter
+    glint = np.clip(-gy * scale - 1.6, 0, None) ** 1.5
+    base = np.array([0.50, 0.80, 0.84])
+    colour = base + facing[..., None] * np.array([0.10, 0.12, 0.10]) + glint[..., None] * 0.35
+    image = (np.clip(colour, 0, 1) * 255).astype(np.uint8)
+    Image.fromarray(image, 'RGB').save(path, quality=92)
 
 
 def main():
@@ -129,6 +164,7 @@ def main():
     environment_cube(os.path.join(out, 'Environment.dds'))
     specular_cube(os.path.join(out, 'Specular.dds'))
     seafoam(os.path.join(out, 'Seafoam02.jpg'))
+    lagoon_water(os.path.join(out, 'LagoonWater.jpg'))
 
 
 if __name__ == '__main__':

@@ -125,6 +125,9 @@ class CWaterfallPond {
   IDirect3DTexture9* m_pFroth = nullptr;
   IDirect3DTexture9* m_pSimpleFroth = nullptr;
   IDirect3DTexture9* m_pShadow = nullptr;
+  // The frame as it stands before the water (the sea floor and what swims above it, in the under-water
+  // fog), read at the screen position: near the eye the water lets it through. Null: the water is opaque.
+  IDirect3DTexture9* m_pRefraction = nullptr;
   Camera* m_pCamera = nullptr;
   D3DXVECTOR4 m_WaterBackColor{0, 0, 0, 1};
   float m_fFogDensity = 0;

@@ -61,7 +61,7 @@ MeshBuilder WaterLattice(const std::vector<float>& lines) {
 void AddWater(SceneBuilder& scene) {
   scene.AddMaterial("Water")
       .SetAmbient({0.7f, 0.7f, 0.7f, 1})
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("WaterSurface.jpg").SetFlags(2))
+      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("LagoonWater.jpg").SetFlags(2))
       .AddTextureMap(TextureMapBuilder("Alpha").AddTexture("WaterSurfacealpha.jpg"));
   // 40-unit cells within 8 m of the middle for the high quality (10609 vertices), 100-unit ones within
   // 10 m for the low (3481); the wave fade radii of the two tunings are counted in these cells. Every

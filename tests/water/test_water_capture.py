@@ -1,0 +1,134 @@
+"""The installed show's capture run at the lowest and the highest graphics quality, looked at for its water.
+
+The log shows the pond's set-up (the spectrum of its grid, the water technique and the meta variables of the
+quality, no failure). In both pictures the water fills the bottom of the frame in water colours. It moves by
+itself: after taking out the camera's turn (the shift that best lines up the land and sky above the water
+from one picture to the next), the nearer half of the water still changes; still water under the same
+camera changes by less than 4 levels there (measured with the ripples' and the texture mixer's speeds set
+to 0), moving water by 7 to 11. And it reflects: the water's own colours hold little red (the refraction
+colours under 0.1, the shade colour of shallow water 0.3), so the far water, seen at grazing angles where the Fresnel term lets the
+most reflection through, can only be much redder than the near water by mirroring the sky and the shore
+(not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows).
+
+The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
+import os
+import shutil
+import unittest
+
+import numpy as np
+
+import qvharness as h
+
+PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
+LOG = r'C:\windows\system32\Quorvane.log'
+# Two small pictures one second of the scene's clock apart; the camera follows its noise only (no mouse).
+CAPTURE = ['/TESTINGMODE=2,0,1', '/WINDOW=320x180']
+# The optional BASS library is not shipped: its absence is the one expected failure line.
+EXPECTED_FAILURES = ('Loading bass library FAILED!',)
+
+
+def watery(pixels):
+    """Water colours: blue above red, green above red."""
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    return (b > r + 15) & (g > r)
+
+
+def water_rows(picture):
+    """The first row of the water at the bottom of the frame: the rows below it are mostly water."""
+    share = watery(picture).mean(axis=1)
+    top = picture.shape[0]
+    while top > 0 and share[top - 1] > 0.6:
+        top -= 1
+    return top
+
+
+def shifted_change(a, b, top, bottom, dx, dy):
+    """Mean difference of the rows top..bottom of picture a and picture b moved by (dx, dy)."""
+    width = a.shape[1]
+    y0, y1 = max(top, top + dy), min(bottom, bottom + dy)
+    x0, x1 = max(0, dx), min(width, width + dx)
+    return float(np.abs(a[y0:y1, x0:x1] - b[y0 - dy:y1 - dy, x0 - dx:x1 - dx]).mean())
+
+
+def camera_shift(a, b, bottom):
+    """The shift of picture b that best lines up the rows above `bottom` with picture a."""
+    shifts = [(dx, dy) for dy in range(-6, 7) for dx in range(-14, 15)]
+    return min(shifts, key=lambda s: shifted_change(a, b, 0, bottom, s[0], s[1]))
+
+
+class WaterCapture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.env = h.PrivateEnvironment(cls.__name__)
+        cls.env.__enter__()
+        cls.show = cls.env.install()
+        h.reg_add(PRODUCT_KEY, 'LookAround', '2: 0')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.__exit__(None, None, None)
+
+    def capture(self, quality):
+        folder = os.path.join(self.env.root, 'q%d' % quality)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
+        code, _ = h.run(self.show, CAPTURE, cwd=folder, timeout=300)
+        self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
+        log_path = self.env.host_path(LOG)
+        shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
+        with open(log_path, 'rb') as f:
+            log = f.read().decode('latin-1').replace('\r\n', '\n')
+        pictures = []
+        for n in (1, 2):
+            path = os.path.join(folder, 'Quorvane%02d.jpg' % n)
+            self.assertTrue(os.path.exists(path), 'no picture %s; the log ends:\n%s' % (path, log[-3000:]))
+            pictures.append(np.asarray(h.load_image(path).convert('RGB')).astype(float))
+        return log, pictures
+
+    def check_log(self, log, quality, grid, pixel_shaders):
+        self.assertRegex(log, r'Loading Spectrum0[1-5]%d\.dat\n' % grid)
+        self.assertIn('Selected water pond technique: Bump14\n', log)
+        self.assertIn('EnablePixelShaders(%d) \n' % pixel_shaders, log)
+        self.assertIn('EnablePlanarReflection(%d) \n' % pixel_shaders, log)
+        bad = [line for line in log.splitlines()
+               if ('FAILED' in line or 'EXCEPTION' in line) and not line.endswith(EXPECTED_FAILURES)]
+        self.assertEqual(bad, [], 'failures in the log at quality %d' % quality)
+
+    def check_water(self, pictures, quality):
+        first, second = pictures
+        height = first.shape[0]
+        top = water_rows(first)
+        what = 'at quality %d (water from row %d of %d)' % (quality, top, height)
+        self.assertLess(top, 0.85 * height, 'no water at the bottom of the frame ' + what)
+        for n, picture in enumerate(pictures, 1):
+            share = float(watery(picture[top + 3:]).mean())
+            self.assertGreater(share, 0.85, 'picture %d is not water below the shore %s' % (n, what))
+
+        dx, dy = camera_shift(first, second, top - 4)
+        near = (top + height) // 2
+        moved = shifted_change(first, second, near, height, dx, dy)
+        self.assertGreater(moved, 5.5, 'the water did not move by itself %s (camera shift %d, %d)' % (what, dx, dy))
+
+        far = first[top + 3:top + 6].mean(axis=(0, 1))
+        close = first[-4:].mean(axis=(0, 1))
+        redder, bluer = far[0] - close[0], far[2] - close[2]
+        self.assertGreater(redder, 30, 'the far water does not mirror the sky and shore %s: %s %s' % (what, far, close))
+        self.assertGreater(redder - bluer, 40,
+                           'the far water is only bluer, not mirroring %s: %s %s' % (what, far, close))
+        print('quality %d: water from row %d of %d, moved %.1f, far %s near %s' %
+              (quality, top, height, moved, far.round(), close.round()))
+
+    def test_lowest_quality(self):
+        log, pictures = self.capture(0)
+        self.check_log(log, 0, 32, 0)
+        self.check_water(pictures, 0)
+
+    def test_highest_quality(self):
+        log, pictures = self.capture(4)
+        self.check_log(log, 4, 64, 1)
+        self.check_water(pictures, 4)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
