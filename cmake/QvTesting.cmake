@@ -13,7 +13,6 @@ if(NOT QV_BUILD_TESTS)
   return()
 endif()
 enable_testing()
-include(GoogleTest)
 
 add_test(NAME wine_env.start COMMAND "${QV_WINE_RUN}" --start)
 set_tests_properties(wine_env.start PROPERTIES FIXTURES_SETUP wine_env)
@@ -21,16 +20,21 @@ add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
 
 # qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [CONTENT <files...>]
-#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL] [RESOURCE_LOCK <name>])
-# A googletest program; each of its tests becomes one ctest test named <target>.<Suite>.<Test>.
+#                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL] [RESOURCE_LOCK <name>]
+#                  [COST <seconds>])
+# A googletest program, run by ctest as one test named <target>: all its cases in one process (a Wine
+# process costs about a third of a second to start and end, more than most cases take; and a program
+# listed case by case had to be run once more at every ctest start just to list them). One case by hand:
+# `build/wine-run build/tests/<area>/<target>.exe --gtest_filter=Suite.Case` in the working folder.
 # CONTENT files are embedded in the test program as resources, as qv_embed_content does for the
 # programs. Tests run with their own working folder in the build tree. RUN_SERIAL is for tests that
 # change what every program of the shared Wine prefix reads (the maker key's logging values, say):
 # ctest runs them while nothing else runs. RESOURCE_LOCK names something of the shared prefix the
 # program's tests use one at a time (a named kernel object of a fixed name, say): ctest never runs two
-# tests holding the same name side by side, but runs everything else beside them.
+# tests holding the same name side by side, but runs everything else beside them. COST, the seconds the
+# program takes, lets ctest start the long ones first in a tree that has no timings of its own yet.
 function(qv_add_unit_test target)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE;RESOURCE_LOCK" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE;RESOURCE_LOCK;COST" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   if(ARG_CONTENT OR ARG_CONTROLFILE)
     set(extra "")
@@ -42,24 +46,31 @@ function(qv_add_unit_test target)
   target_link_libraries(${target} PRIVATE qv_options ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${target}.work")
   file(MAKE_DIRECTORY "${workdir}")
-  set(lock "")
-  if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${workdir}")
+  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300)
+  if(ARG_RUN_SERIAL)
+    set_tests_properties(${target} PROPERTIES RUN_SERIAL ON)
   endif()
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${target}."
-    WORKING_DIRECTORY "${workdir}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300 RUN_SERIAL ${ARG_RUN_SERIAL} ${lock})
+  if(ARG_RESOURCE_LOCK)
+    set_tests_properties(${target} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  if(ARG_COST)
+    set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
-# qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>] [RUN_SERIAL])
+# qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>] [RUN_SERIAL]
+#                 [COST <seconds>])
 # An end-to-end test: a Python script that drives the Windows programs through tests/e2e/qvharness.py.
 # RUN_SERIAL is for scripts that need the shared display to themselves (a full-screen device, say, which
-# Wine puts out of action as soon as another program's new window takes the focus).
+# Wine puts out of action as soon as another program's new window takes the focus). COST is the seconds
+# the script takes on a loaded machine (20 when not given, more than any unit-test program): ctest starts
+# the costliest first, so that a long script does not begin last and hold up the end of the run.
 function(qv_add_e2e_test name)
-  cmake_parse_arguments(ARG "RUN_SERIAL" "SCRIPT" "ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "SCRIPT;COST" "ARGS;DEPENDS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 20)
+  endif()
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${name}.work")
   add_test(NAME e2e.${name} COMMAND "${QV_PYTHON}" "${ARG_SCRIPT}" ${ARG_ARGS})
   set(paths "")
@@ -67,7 +78,7 @@ function(qv_add_e2e_test name)
     list(APPEND paths "QV_EXE_${dep}=$<TARGET_FILE:${dep}>")
   endforeach()
   set_tests_properties(e2e.${name} PROPERTIES
-    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL}
+    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL} COST ${ARG_COST}
     ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_WORKDIR=${workdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;${paths}")
 endfunction()
 

@@ -271,12 +271,27 @@ class FrameRateChoice(InstalledShow):
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Start-up: the first frame was presented')
-        time.sleep(1.0)
-        h.press_key(window, 'f')
-        time.sleep(0.5)
+        # The close request is a posted message, which a window takes before input: closing right after
+        # the key press can end the show before it sees the key. So the counter must show first.
+        before = self.counter_pixels()
+        shown = False
+        for attempt in range(3):
+            h.press_key(window, 'f')
+            deadline = time.time() + 15
+            while not shown and time.time() < deadline:
+                time.sleep(0.3)
+                shown = self.counter_pixels() > before + 20
+            if shown:
+                break
+        self.assertTrue(shown, 'F showed no frame rate counter')
         h.close_program_windows('quorshow.exe')
         self.assertEqual(program.wait(30), 0)
         self.assertEqual(h.reg_query(PRODUCT_KEY, 'ShowFPS'), ('REG_SZ', '2: 1'))
+
+    def counter_pixels(self):
+        """Pixels of the counter's pale yellow text in the top left corner (the sky there is blue)."""
+        shot = h.load_image(h.screenshot(os.path.join(self.env.root, 'fps.png')))
+        return sum(1 for r, g, b in shot.crop((8, 8, 110, 32)).getdata() if r > 180 and g > 180 and b < min(r, g) - 40)
 
 
 if __name__ == '__main__':
