@@ -18,6 +18,11 @@ add_test(NAME wine_env.start COMMAND "${QV_WINE_RUN}" --start)
 set_tests_properties(wine_env.start PROPERTIES FIXTURES_SETUP wine_env)
 add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
+# The pristine environment the end-to-end tests' private ones are cloned from, made beside the shared one
+# (each takes a wineboot of 15 s or more on a loaded machine); a build tree keeps it between runs.
+add_test(NAME wine_env.template COMMAND "${QV_PYTHON}" -c "import qvharness; qvharness.make_template_environment()")
+set_tests_properties(wine_env.template PROPERTIES FIXTURES_SETUP wine_template
+  ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e")
 
 # qv_add_unit_test(<target> SOURCES <files...> [LIBS <targets...>] [CONTENT <files...>]
 #                  [CONTROLFILE <file>] [CONTENT_DEPENDS <targets...>] [RUN_SERIAL] [RESOURCE_LOCK <name>]
@@ -78,7 +83,7 @@ function(qv_add_e2e_test name)
     list(APPEND paths "QV_EXE_${dep}=$<TARGET_FILE:${dep}>")
   endforeach()
   set_tests_properties(e2e.${name} PROPERTIES
-    FIXTURES_REQUIRED wine_env LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL} COST ${ARG_COST}
+    FIXTURES_REQUIRED "wine_env;wine_template" LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL} COST ${ARG_COST}
     ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_WORKDIR=${workdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;${paths}")
 endfunction()
 

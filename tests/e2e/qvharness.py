@@ -343,6 +343,12 @@ def _template_env():
     return root
 
 
+def make_template_environment():
+    """Makes the pristine environment the private ones are cloned from, unless the build tree has it
+    (ctest does so at its start, beside the shared environment's set-up, so no test waits for it)."""
+    return _template_env()
+
+
 def _clone_prefix(source, target):
     for folder, dirs, files in os.walk(source):
         out = os.path.normpath(os.path.join(target, os.path.relpath(folder, source)))
