@@ -1,10 +1,12 @@
-"""The installed show's capture run at the lowest and the highest graphics quality, as a person would see
-it: from "Camera01" the sky fills the top of the frame, the sea the bottom, the island's greens and sand lie
-between, and the picture changes as the camera moves. The log of the shipped content holds no failure and
-no exception, every tuning key the program asked for is in the shipped tuning text, the set-up ran the
-steps of its quality, and the time to the first presented frame is logged.
+"""The installed show's capture run at every graphics quality (0 and 4 in larger pictures, 1 to 3 in small
+ones, in a test of their own that ctest runs beside the first), as a person would see it: from "Camera01"
+the sky fills the top of the frame, the sea the bottom, the island's greens and sand lie between, and the
+picture changes as the camera moves. The log of the shipped content holds no failure and no exception,
+every tuning key the program asked for is in the shipped tuning text, the set-up ran the steps of its
+quality, and the time to the first presented frame is logged.
 
-The pictures stay in the test's work folder (q0/, q4/ below env/IslandCapture/) to be looked at."""
+The pictures stay in the test's work folder (q0/, q4/ below env/IslandCapture/; q1/ to q3/ below
+env/IslandCaptureMiddleQualities/) to be looked at."""
 import os
 import re
 import shutil
@@ -18,7 +20,7 @@ PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
 LOG = r'C:\windows\system32\Quorvane.log'
 # Two pictures: the first frame, then one second of the scene's clock later; small, so software rendering
 # keeps the run short.
-CAPTURE = ['/TESTINGMODE=2,0,1', '/WINDOW=640x360']
+CAPTURE = ['/TESTINGMODE=2,0,1']
 
 
 def band(picture, top, bottom):
@@ -46,7 +48,10 @@ def island_share(pixels):
     return share(pixels, lambda r, g, b: ((g > b + 10) & (g >= r)) | ((r > b + 30) & (r > 90)))
 
 
-class IslandCapture(unittest.TestCase):
+class CaptureRuns(unittest.TestCase):
+    """The capture runs of one class share a private Wine environment; each quality runs once."""
+    WINDOW = '/WINDOW=640x360'
+
     @classmethod
     def setUpClass(cls):
         cls.env = h.PrivateEnvironment(cls.__name__)
@@ -66,7 +71,7 @@ class IslandCapture(unittest.TestCase):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
-        code, _ = h.run(self.show, CAPTURE, cwd=folder, timeout=300)
+        code, _ = h.run(self.show, CAPTURE + [self.WINDOW], cwd=folder, timeout=300)
         self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
         log_path = self.env.host_path(LOG)
         shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
@@ -112,6 +117,8 @@ class IslandCapture(unittest.TestCase):
         moved = float(np.abs(pictures[0].astype(int) - pictures[1].astype(int)).mean())
         self.assertGreater(moved, 1.0, 'the picture did not change as the camera moved')
 
+
+class IslandCapture(CaptureRuns):
     def test_lowest_quality(self):
         log = self.check_log(0)
         # Below quality 2 no leaves and no palm bends; bump maps off.
@@ -135,6 +142,21 @@ class IslandCapture(unittest.TestCase):
             self.assertGreaterEqual(found, 0, '%r missing or out of order in the set-up' % line)
             at = found
         self.check_frames(4)
+
+
+class IslandCaptureMiddleQualities(CaptureRuns):
+    WINDOW = '/WINDOW=320x180'
+
+    def test_middle_qualities(self):
+        # What each quality sets up: leaves and palm bends from 2, bump maps only above 2.
+        cases = [(1, False, True), (2, True, True), (3, True, False)]
+        for quality, leaves, bump_off in cases:
+            with self.subTest(quality=quality):
+                log = self.check_log(quality)
+                self.assertEqual('Init leaves\n' in log, leaves)
+                self.assertEqual('Init palms bend\n' in log, leaves)
+                self.assertEqual('Bump maps switched off' in log, bump_off)
+                self.check_frames(quality)
 
 
 if __name__ == '__main__':

@@ -132,7 +132,7 @@ TEST(IslandLayout, ThingsStandWhereTheyBelong) {
       << "the camera stands over the lagoon";
   EXPECT_GT(Island::kCameraPosition.z, 0);
   for (const Island::PalmSite& palm : Island::PalmSites()) {
-    const Vec3 base = Island::CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = Island::PalmBase(palm);
     EXPECT_GT(base.z, 10) << palm.trunk << " stands in the water";
     EXPECT_GT(Island::PalmTrunkModelLength(palm), 50) << palm.trunk;
   }
@@ -149,6 +149,47 @@ TEST(IslandLayout, ThingsStandWhereTheyBelong) {
   EXPECT_NEAR(Dot(sun, sun), 1, 1e-5f);
   EXPECT_GT(sun.z, 0.15f);
   EXPECT_LT(sun.z, 0.5f) << "the sun stands low";
+}
+
+// The camera's resting view: east along +x, raised a degree, 0.92 rad high at 16:9 (as IslandRig.cpp
+// makes "Camera01"). Whether a point lies inside it, with a margin of `margin` of the half-angles.
+bool InRestingView(const Vec3& point, float margin = 0.95f) {
+  const Vec3 d = point - Island::kCameraPosition;
+  if (d.x <= 0) return false;
+  const float halfHeight = std::tan(0.46f), halfWidth = halfHeight * 16 / 9;
+  const float up = d.z / d.x - 0.017f;
+  return std::fabs(d.y / d.x) < halfWidth * margin && std::fabs(up) < halfHeight * margin;
+}
+
+TEST(IslandLayout, TheRestingViewHoldsTheBirdsAreaAndANearPalm) {
+  // The flock's area: the tuning's "Boids.AreaPosition" with half its "Boids.AreaDimension" (500) around.
+  const float half = 250;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p = Island::kBirdArea + Vec3{corner & 1 ? half : -half, corner & 2 ? half : -half, corner & 4 ? half : -half};
+    EXPECT_TRUE(InRestingView(p)) << "the birds' area corner " << corner << " is out of the resting view";
+  }
+  EXPECT_GT(Island::kBirdArea.z, Island::kCameraPosition.z) << "the birds fly above the horizon";
+  // A bending palm near the camera, at a side of the view, with its crown in the picture.
+  int near = 0;
+  for (const Island::PalmSite& palm : Island::PalmSites()) {
+    const Vec3 base = Island::PalmBase(palm);
+    const Vec3 d = base - Island::kCameraPosition;
+    if (std::sqrt(d.x * d.x + d.y * d.y) > 1500 || !palm.onIslet) continue;
+    ++near;
+    EXPECT_GT(base.z, 10) << palm.trunk << " stands in the water";
+  }
+  EXPECT_GE(near, 1) << "no bending palm within 15 m of the camera";
+  // The lawn's middle lies 15 to 25 m in front of the camera, on dry sand, all of it above the water.
+  const Island::Area& a = Island::kMeadowArea;
+  const Vec3 middle = {(a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2, 0};
+  const Vec3 d = middle - Island::kCameraPosition;
+  const float distance = std::sqrt(d.x * d.x + d.y * d.y);
+  EXPECT_GT(distance, 1500);
+  EXPECT_LT(distance, 2500);
+  EXPECT_TRUE(InRestingView({middle.x, middle.y, Island::TerrainHeight(middle.x, middle.y)}));
+  for (float x = a.x0; x <= a.x1; x += (a.x1 - a.x0) / 8)
+    for (float y = a.y0; y <= a.y1; y += (a.y1 - a.y0) / 8)
+      EXPECT_GT(Island::TerrainHeight(x, y), 5) << "the lawn reaches into the water at " << x << ", " << y;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 """The island's vegetation as a person sees it, drawn by vegetation_capture from fixed cameras at two
-moments: the lawn stands green on the slope behind the beach at the high quality (and not at quality 0),
+moments: the lawn stands green on the islet's sand in front of the camera at the high quality (and not at quality 0),
 and its tufts sway; the palm fronds wave and the trunks bend while nothing else in the picture moves; the
 swaying coral moves on the lagoon floor at quality 4 and keeps still at quality 2. The set-up logs no
 failure and makes what each quality asks for.
@@ -15,8 +15,8 @@ import qvharness as h
 
 SIZE = '320x180'
 VIEWS = {
-    # From the beach up the slope of the lawn, palms at the side.
-    'lawn': ('4300,-1700,350', '5300,-2000,700'),
+    # From the islet's tip along its beach grass, a palm at the side.
+    'lawn': ('-150,-800,260', '200,-1150,0'),
     # From the lagoon's shallows on to the crowns of the palms in front of the waterfall's hill.
     'palms': ('3300,-300,900', '5000,-800,1100'),
     # Straight down on the swaying coral from under the water's surface: only the lagoon floor is seen.
@@ -59,7 +59,7 @@ class VegetationCapture(unittest.TestCase):
         self.assertEqual(bad, [], 'failures in the set-up of the shipped vegetation')
         self.assertIn(summary, out)
 
-    def test_the_lawn_stands_green_on_the_slope_and_sways(self):
+    def test_the_lawn_stands_green_on_the_islet_and_sways(self):
         (high, high_later), out, log = self.run_of('lawn', 4, 'lawn')
         self.check_log(out, log, 'grass patches 1 with 11200 tufts; leaf objects 24; palm bends 8; swaying corals 1')
         (bare, bare_later), out, log = self.run_of('lawn', 0, 'lawn')

@@ -78,6 +78,10 @@ bool Parse(int argc, char** argv, Options* o) {
   return !o->out.empty() && o->width >= 16 && o->height >= 16;
 }
 
+bool IsFlowingWater(const std::string& name) {
+  return name == "Surf01" || name == "Waterfall01" || name == "Waterfall_foam01";
+}
+
 int Run(const Options& o) {
   g_TimerMode = 1;  // the fixed-step clock: the moments are exact
   GetGlobalTimer()->SetTime(0);
@@ -140,6 +144,9 @@ int Run(const Options& o) {
     for (const auto& entry : scene.GetObjects()) {
       Object* object = entry.second;
       if (object->GetType() != Object::kGeomObject || object == sky) continue;
+      // The island's flowing water (the waterfall, its foam and mist, the surf) is the show's to animate:
+      // left out, so that all that moves in the pictures is the vegetation.
+      if (IsFlowingWater(entry.first)) continue;
       GeomObject* geometry = static_cast<GeomObject*>(object);
       if (!geometry->GetParts().empty() && geometry->IsVisible()) objects.AddObject(geometry);
     }

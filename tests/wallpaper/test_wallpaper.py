@@ -25,6 +25,20 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / float(os.sysconf('SC_CLK_TCK'))
 
 
+def band_mean(image, top, bottom):
+    """The mean colour of the rows from `top` to `bottom` of a picture, as three integers."""
+    rgb = image.convert('RGB')
+    width = rgb.size[0]
+    totals = [0, 0, 0]
+    pixels = 0
+    for y in range(top, bottom, 4):
+        for x in range(0, width, 4):
+            for c, v in enumerate(rgb.getpixel((x, y))):
+                totals[c] += v
+            pixels += 1
+    return tuple(t // max(1, pixels) for t in totals)
+
+
 class Wallpaper(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -106,7 +120,8 @@ class Wallpaper(unittest.TestCase):
         self.assertTrue(os.path.exists(picture), 'the capture run saved no picture')
         image = h.load_image(picture)
         width, height = image.size
-        sky, sea = image.getpixel((width // 2, height // 10)), image.getpixel((width // 2, height * 9 // 10))
+        # The mean colours of the top and the bottom fifth: a single pixel may lie under a drifting cloud.
+        sky, sea = band_mean(image, 0, height // 5), band_mean(image, height * 4 // 5, height)
         self.assertGreater(sky[2], sky[0], 'the top of the frame is no sky: %s' % (sky,))
         self.assertNotEqual(sky, sea)
 

@@ -6,14 +6,17 @@ GroundDetail.jpg (grain the ground's colour map is brightened and darkened by, m
 SeaFloor.jpg (rippled sand), SeaFar.jpg (the far sea's waves with the sky in them), PalmTrunk.jpg (ringed
 bark), PalmLeaf.png (a frond's leaflets, cut out by alpha; u across the frond, v from the tip at the top
 to the stem at the bottom), WoodPlanks.jpg (weathered planks), Bungalows02.jpg with Bungalows02alpha.jpg
-(thatch with a ragged eave at the bottom), Rock.jpg, JungleLeaves.jpg (the jungle's crowns), Waterfall.jpg with Waterfallalpha.jpg (falling
-streaks), Paint.jpg (painted hulls, tinted by their materials), FarIsland.jpg, and the water sheets'
-WaterSurface.jpg with WaterSurfacealpha.jpg."""
+(thatch with a ragged eave at the bottom), Rock.jpg, the waterfall's Waterfall.dds with the masks
+Waterfallalpha.jpg and WaterfallSprayalpha.jpg, the foam at its foot (Foam.dds, Foamalpha.jpg) and its
+mist (Mist.dds, Mistalpha.jpg), the beaches' surf (Surf.dds, Surfalpha.jpg), Paint.jpg (painted hulls,
+tinted by their materials), FarIsland.jpg, and the water sheets' WaterSurface.jpg with
+WaterSurfacealpha.jpg."""
 import os
 import sys
 
 import numpy as np
 
+from dds_writer import write_dds
 from texture_noise import blur, fractal, mix, save, save_grey, smoothstep, to_image
 
 
@@ -137,24 +140,72 @@ def rock(out):
 
 
 def waterfall(out):
-    rows, cols = 512, 256
-    u, v = grid((rows, cols))
-    streaks = fractal((rows, cols), (2, 24), 101, 4) * 0.5 + 0.5
-    c = mix(np.array([0.80, 0.88, 0.90]), np.array([1.0, 1.0, 1.0]), streaks)
-    save(to_image(c), os.path.join(out, 'Waterfall.jpg'))
-    edges = smoothstep(0.0, 0.2, u) * smoothstep(1.0, 0.8, u)
-    alpha = edges * (0.45 + 0.5 * smoothstep(0.3, 0.8, streaks))
-    save_grey(alpha, os.path.join(out, 'Waterfallalpha.jpg'))
+    """Falling water, tiling: bright streaks down it (v), their alpha as dense as the water; the masks
+    fade the curtain out at its sides, in at the lip and out into the foam, and the spray in front of it
+    thickens towards the foot."""
+    n = 256
+    u, v = grid(n)
+    streaks = fractal((n, n), (3, 32), 101, 4) * 0.5 + 0.5
+    fine = fractal((n, n), (12, 96), 102, 2) * 0.5 + 0.5
+    foam = smoothstep(0.55, 0.85, streaks * 0.7 + fine * 0.4)
+    c = mix(np.array([0.62, 0.72, 0.74]), np.array([1.0, 1.0, 0.98]), np.clip(0.35 + 0.6 * streaks + 0.3 * foam, 0, 1))
+    alpha = np.clip(0.5 + 0.45 * streaks + 0.3 * foam, 0, 1)
+    write_dds(os.path.join(out, 'Waterfall.dds'), c, alpha)
+    m = 128
+    mu, mv = grid(m)
+    edges = smoothstep(0.0, 0.28, mu) * smoothstep(1.0, 0.72, mu)
+    ragged = 0.85 + 0.15 * fractal((m, m), (2, 8), 103, 3)
+    curtain = edges * smoothstep(0.0, 0.05, mv) * smoothstep(1.0, 0.9, mv) * ragged
+    save_grey(np.clip(curtain, 0, 1), os.path.join(out, 'Waterfallalpha.jpg'))
+    spray = smoothstep(0.0, 0.4, mu) * smoothstep(1.0, 0.6, mu) * smoothstep(0.25, 0.9, mv) * smoothstep(1.0, 0.93, mv)
+    save_grey(np.clip(spray * ragged, 0, 1), os.path.join(out, 'WaterfallSprayalpha.jpg'))
 
 
-def jungle_leaves(out):
-    n = 512
-    clumps = fractal((n, n), 16, 141, 4) * 0.5 + 0.5
-    leaves = fractal((n, n), 96, 142, 2) * 0.5 + 0.5
-    c = mix(np.array([0.07, 0.20, 0.05]), np.array([0.30, 0.50, 0.14]), clumps)
-    c = mix(c, np.array([0.45, 0.58, 0.20]), smoothstep(0.6, 0.9, leaves) * 0.5)
-    c *= (0.7 + 0.3 * leaves)[..., None]
-    save(to_image(c), os.path.join(out, 'JungleLeaves.jpg'))
+def foam(out):
+    """Churned white water, tiling; its mask (u round the landing point, v out from it) thick in the middle
+    and breaking up towards the ring's edge."""
+    n = 256
+    cells = fractal((n, n), 10, 111, 5, gain=0.6)
+    bubbles = smoothstep(0.1, 0.5, fractal((n, n), 40, 112, 2))
+    f = np.clip(0.5 + 0.8 * cells + 0.25 * bubbles, 0, 1)
+    c = mix(np.array([0.70, 0.80, 0.80]), np.array([1.0, 1.0, 0.98]), f)
+    write_dds(os.path.join(out, 'Foam.dds'), c, smoothstep(0.25, 0.8, f))
+    m = 128
+    mu, mv = grid(m)
+    lace = 0.75 + 0.25 * fractal((m, m), (8, 4), 113, 3)
+    save_grey(np.clip(smoothstep(1.0, 0.35, mv) * lace, 0, 1), os.path.join(out, 'Foamalpha.jpg'))
+
+
+def mist(out):
+    """Soft drifting spray, tiling; the mask rounds each cloud off at its sides and top."""
+    n = 128
+    cloud = fractal((n, n), 4, 121, 5, gain=0.6) * 0.5 + 0.5
+    c = np.ones((n, n, 3)) * np.array([0.95, 0.96, 0.96])
+    write_dds(os.path.join(out, 'Mist.dds'), c, smoothstep(0.3, 0.8, cloud))
+    m = 64
+    mu, mv = grid(m)
+    shape = np.clip(1 - ((mu - 0.5) * 2) ** 2, 0, 1) * smoothstep(0.0, 0.7, mv) * smoothstep(1.0, 0.92, mv)
+    save_grey(shape, os.path.join(out, 'Mistalpha.jpg'))
+
+
+def surf(out):
+    """The beach's surf, tiling: lines of broken foam along the shore (u) that roll in across it (v);
+    the mask (v from the seaward edge to the sand) is densest at the water line and breaks the band up
+    along the shore (its u runs seven times slower)."""
+    n = 256
+    u, v = grid(n)
+    warp = fractal((n, n), (4, 2), 131, 3)
+    lines = np.clip(np.sin((v * 3 + 0.15 * warp) * 2 * np.pi), 0, 1) ** 3
+    broken = smoothstep(-0.1, 0.45, fractal((n, n), (24, 6), 132, 3))
+    lace = fractal((n, n), 48, 133, 2) * 0.5 + 0.5
+    f = np.clip(lines * broken * (0.6 + 0.6 * lace), 0, 1)
+    c = mix(np.array([0.80, 0.86, 0.84]), np.array([1.0, 1.0, 0.97]), f)
+    write_dds(os.path.join(out, 'Surf.dds'), c, np.clip(f * 1.2, 0, 1))
+    rows, cols = 64, 256
+    mu, mv = grid((rows, cols))
+    across = smoothstep(0.0, 0.55, mv) * smoothstep(1.0, 0.78, mv) + 0.6 * np.exp(-((mv - 0.74) / 0.05) ** 2)
+    along = 0.55 + 0.45 * smoothstep(-0.4, 0.3, fractal((rows, cols), (1, 12), 134, 3))
+    save_grey(np.clip(across * along, 0, 1), os.path.join(out, 'Surfalpha.jpg'))
 
 
 def paint(out):
@@ -183,7 +234,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     for paint_one in (ground_detail, sea_floor, sea_far, palm_trunk, palm_leaf, wood_planks, thatch, rock,
-                      waterfall, jungle_leaves, paint, far_island, water_surface):
+                      waterfall, foam, mist, surf, paint, far_island, water_surface):
         paint_one(out)
 
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Director/MaterialMetadata.h"
 #include "Engine/Camera.h"
 #include "Engine/DeviceRelease.h"
 #include "Engine/DeviceStateCache.h"
@@ -29,6 +30,7 @@
 #include "Engine/Log.h"
 #include "Engine/Scene.h"
 #include "Engine/Storage.h"
+#include "Engine/TextureMap.h"
 #include "Engine/Timer.h"
 #include "PreviewOptions.h"
 #include "RealDevice.h"
@@ -129,6 +131,9 @@ std::vector<std::string> MountSceneFolders(const PreviewOptions& options,
 
 int Run(const PreviewOptions& options) {
   g_TimerMode = 1;  // the fixed-step clock: the same picture on every run
+  // Whole mip chains, as the shipped tuning's "MipMapNumber" 0 asks of the show.
+  TextureMipLevels::s_nDiffuse = TextureMipLevels::s_nAlpha = 0;
+  TextureMipLevels::s_nDiffuseAlpha = TextureMipLevels::s_nLight = 0;
   g_Log.Open(LogPathFor(options.output));
   std::vector<std::unique_ptr<Storage::CDiskStorage>> mounts;
   const std::vector<std::string> scenes = MountSceneFolders(options, &mounts);
@@ -154,6 +159,7 @@ int Run(const PreviewOptions& options) {
     for (const std::string& name : scenes)
       if (scene.ParseSceneFile(name) == 0) std::fprintf(stderr, "scene_preview: %s holds nothing or cannot be read\n", name.c_str());
     for (const std::string& name : scenes) scene.LoadSceneFile(name, nullptr);
+    ApplyMaterialMetadata(scene);
     Camera* camera = scene.GetCamera(options.camera);
     if (!camera) {
       std::fprintf(stderr, "scene_preview: no camera \"%s\"; using the scene's first camera\n", options.camera.c_str());

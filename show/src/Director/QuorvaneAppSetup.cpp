@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "Director/MaterialMetadata.h"
 #include "Director/QuorvaneApp.h"
 #include "Director/TuningKeyCheck.h"
 #include "Engine/EffectManager.h"
@@ -75,6 +76,7 @@ void CQuorvaneApp::InitScene() {
   m_nQualityLevel = GetIntSetting("GraphicsQuality");
   g_Log.Print("Scene quality level: %i\n", m_nQualityLevel);
   if (m_nQualityLevel <= 2) SwitchOffBumpMaps();
+  RunStep(nullptr, "Material metadata", [this] { ApplyMaterialMetadata(*m_pMainScene); });
   RunStep(nullptr, "Sky box set-up", [this] { InitSkybox(); });
 
   m_nWaterMode = 2;

@@ -90,11 +90,19 @@ float TerrainHeight(float x, float y) {
   // The crescent's ends sink into the lagoon mouth.
   const float ends = SmoothStep(kCrescentEnd, kCrescentEnd - 22, std::fabs(degrees));
   z = ends * z + (1 - ends) * std::min(z, OpenSeaFloor(r));
+  // The islet's sand rises out of the lagoon.
+  const float islet = IsletDistance(x, y);
+  if (islet < 1.3f) z = std::max(z, 75 - 330 * SmoothStep(0.55f, 1.3f, islet));
   // The pond basin at the cliff's foot.
   const Vec3 pond = PondCentre();
   const float d = std::sqrt((x - pond.x) * (x - pond.x) + (y - pond.y) * (y - pond.y)) / kPondRadius;
   if (d < 1) z = std::min(z, -190 * (1 - d * d) + 150 * SmoothStep(0.7f, 1.0f, d));
   return z;
+}
+
+float IsletDistance(float x, float y) {
+  const float u = (x - kIsletCentre.x) / kIsletHalfLength, v = (y - kIsletCentre.y) / kIsletHalfWidth;
+  return std::sqrt(u * u + v * v) * (1 + 0.09f * FractalNoise(x / 450, y / 450, 31, 3));
 }
 
 Vec3 TerrainNormal(float x, float y) {
@@ -105,8 +113,19 @@ Vec3 TerrainNormal(float x, float y) {
 }
 
 Vec3 SunDirection() {
-  const float elevation = 19 * kDegrees, azimuth = 142 * kDegrees;
+  const float elevation = 11 * kDegrees, azimuth = 132 * kDegrees;
   return {std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth), std::sin(elevation)};
+}
+
+float SkyMapV(float elevationDegrees) {
+  const size_t n = sizeof(kSkyRows) / sizeof(kSkyRows[0]);
+  if (elevationDegrees >= kSkyRows[0].elevation) return kSkyRows[0].v;
+  for (size_t i = 1; i < n; ++i)
+    if (elevationDegrees >= kSkyRows[i].elevation) {
+      const SkyRowKnot &a = kSkyRows[i - 1], &b = kSkyRows[i];
+      return a.v + (b.v - a.v) * (elevationDegrees - a.elevation) / (b.elevation - a.elevation);
+    }
+  return kSkyRows[n - 1].v;
 }
 
 Vec3 PondCentre() {
@@ -128,11 +147,20 @@ Vec3 WaterfallFoot() {
 const std::vector<PalmSite>& PalmSites() {
   static const std::vector<PalmSite> palms = {
       {"Palm01_01", "Palm_leaf01_01", -9, 0.07f, 1150, 0.30f},  {"Palm01_02", "Palm_leaf01_02", -15, 0.10f, 1250, 0.20f},
-      {"Palm01_03", "Palm_leaf01_03", 33, 0.09f, 1050, 0.34f},  {"Palm01_04", "Palm_leaf01_04", -27, 0.08f, 980, 0.40f},
+      {"Palm01_03", "Palm_leaf01_03", 33, 0.09f, 1050, 0.34f},
       {"Palm01_11", "Palm_leaf01_11", 44, 0.12f, 1100, 0.12f},  {"Palm02_01", "Palm_leaf02_01", -4, 0.06f, 600, 0.45f},
-      {"Palm02_02", "Palm_leaf02_02", 27, 0.07f, 560, 0.38f},   {"Palm02_12", "Palm_leaf02_12", -36, 0.06f, 640, 0.30f},
+      {"Palm02_02", "Palm_leaf02_02", 27, 0.07f, 560, 0.38f},
+      // On the islet near the camera, leaning out over the water into the picture.
+      {"Palm01_04", "Palm_leaf01_04", 0, 0, 780, 0.5f, true, -650, 150},
+      {"Palm02_12", "Palm_leaf02_12", 0, 0, 640, 0.30f, true, 350, -180},
   };
   return palms;
+}
+
+Vec3 PalmBase(const PalmSite& palm) {
+  if (!palm.onIslet) return CrescentPoint(palm.heading, palm.across);
+  const float x = kIsletCentre.x + palm.isletX, y = kIsletCentre.y + palm.isletY;
+  return {x, y, TerrainHeight(x, y)};
 }
 
 float PalmTrunkModelLength(const PalmSite& palm) {

@@ -2,10 +2,12 @@
 // (tools/scene/recipes/Island*.cpp), the island's own and those of the water, sea-life and vegetation.
 //
 // Units and axes: 1 unit = 1 cm; z is up and the sea level is z = 0. The world's origin is the middle of
-// the lagoon, where the camera stands and the sea's waves are centred. The island is a crescent around
-// the lagoon, open to the west (-x): its main body with the hill, the waterfall cliff and the pond basin
-// lies east (+x), the north arm (+y) carries the bungalows on stilts, the south arm (-y) a long beach.
-// The low sun stands in the west, behind the camera's resting view, which looks east along +x.
+// the lagoon, where the sea's waves are centred and the birds circle; the camera stands 16 m west of it.
+// The island is a crescent around the lagoon, open to the west (-x): its main body with the hill, the
+// waterfall cliff and the pond basin lies east (+x), the north arm (+y) carries the bungalows on stilts,
+// the south arm (-y) a long beach; a sand islet with palms and beach grass lies in the lagoon in front of
+// the camera on its right. The low sun stands in the north-west, behind the camera's resting view, which
+// looks east along +x.
 #pragma once
 
 #include <vector>
@@ -47,12 +49,33 @@ constexpr float kSeaFloorHalfSize = 30000;
 constexpr float kWaterHalfSize = 25000;
 constexpr float kHorizonDistance = 450000;
 
-// Towards the sun (unit vector): low in the west, a little north.
+// Towards the sun (unit vector): a late afternoon sun low in the north-west, behind the camera's resting
+// view on its left, so that its warm light falls across the main body's slopes and the beaches.
 Vec3 SunDirection();
+// How far out the sky's things are drawn: the dome, the sun's glow in front of it, and the horizon's
+// haze in front of that (inside the far plane; the fog turns the haze into the fog's own colour).
+constexpr float kSkyRadius = 150000;
+constexpr float kSunDistance = 145000;
+constexpr float kSkyHazeRadius = 140000;
+// The sky map's rows: its v at these elevations (degrees), linear between them, so that most of the map
+// lies near the horizon, where the camera looks.
+struct SkyRowKnot {
+  float elevation, v;
+};
+constexpr SkyRowKnot kSkyRows[] = {{90, 0}, {40, 0.2f}, {-12, 1}};
+float SkyMapV(float elevationDegrees);
 
 // The camera rig: "Dummy_Camera01" stands here and turns the camera about it; "Camera01" looks east
-// (+x) from it, level.
-constexpr Vec3 kCameraPosition = {0, 0, 280};
+// (+x) from it, level. Far enough back from the lagoon's middle that the birds' whole area lies in the
+// resting view, a little above the horizon.
+constexpr Vec3 kCameraPosition = {-1600, 0, 280};
+
+// The islet: a low bar of sand in the lagoon, its long axis along x, close enough to the camera (15 to
+// 25 m) that the wind shows in its palms and its grass. `IsletDistance` is 0 at its middle and about 0.78
+// at its water line (its outline wobbles), 1.3 where its slopes meet the lagoon floor.
+constexpr Vec3 kIsletCentre = {0, -1100, 0};
+constexpr float kIsletHalfLength = 1150, kIsletHalfWidth = 500;
+float IsletDistance(float x, float y);
 
 // The lagoon's inner shore (the water line of the crescent's inner side) at the heading `degrees`
 // (0 = +x, counter-clockwise), and the crescent's width there.
@@ -80,9 +103,13 @@ struct PalmSite {
   const char* crown;
   float heading, across;  // where on the crescent (see CrescentPoint)
   float height;           // trunk length in the world, units
-  float lean;             // radians off the vertical, towards the lagoon
+  float lean;             // radians off the vertical, towards the lagoon's middle
+  bool onIslet = false;   // then it stands on the islet, at these units from its middle (not on the crescent)
+  float isletX = 0, isletY = 0;
 };
 const std::vector<PalmSite>& PalmSites();
+// Where a palm's trunk stands, on the ground.
+Vec3 PalmBase(const PalmSite& palm);
 // The trunk's length in its own mesh: the bend modifier's length is measured there.
 float PalmTrunkModelLength(const PalmSite& palm);
 
@@ -97,14 +124,14 @@ const std::vector<HutSite>& HutSites();
 constexpr float kHutFloorHeight = 140;  // the floor above the sea level
 
 // Places for the other shares' objects.
-// A meadow for the grass share's "Grass_plane01": the slope above the south beach behind the palms, where
-// the camera sees it from the lagoon (the flatter hill top further east lies behind the crest).
-constexpr Area kMeadowArea = {4500, -2700, 6100, -1100};
+// A meadow for the grass share's "Grass_plane01": the beach grass on the islet's dry sand, 15 to 25 m in
+// front of the camera, where the wind in it shows.
+constexpr Area kMeadowArea = {-600, -1300, 500, -900};
 // The coral bed "under_Coral3_09" stands here on the lagoon floor, in the camera's resting view.
 Vec3 CoralSite();
 // Under-water sun rays ("bb_Ray_*") and the plankton's anchor "bb_Ray_001" stand around here, near the
 // camera, under the surface.
-constexpr Vec3 kSunRayArea = {1500, 0, -120};
+constexpr Vec3 kSunRayArea = {-300, 0, -120};
 // The birds' flock area (the tuning's "Boids.AreaPosition"): over the lagoon.
 constexpr Vec3 kBirdArea = {0, 0, 500};
 

@@ -113,12 +113,30 @@ Vec3 CrownPosition(const TrunkFrame& f, const Vec3& base, float length, float sc
 
 }  // namespace
 
+std::vector<ShadowCaster> PalmShadowCasters() {
+  std::vector<ShadowCaster> casters;
+  for (const PalmSite& palm : PalmSites()) {
+    const Vec3 base = PalmBase(palm);
+    const float length = PalmTrunkModelLength(palm);
+    const float scale = palm.height / length;
+    const bool tall = palm.trunk[5] == '1';
+    casters.push_back({base, CrownPosition(FrameFor(base, palm.lean), base, length, scale, palm.height),
+                       tall ? 380.0f : 290.0f});
+  }
+  for (const GrovePalm& palm : GrovePalms()) {
+    const Vec3 base = ShorePoint(palm.heading, palm.inland);
+    const float length = 200, scale = palm.height / length;
+    casters.push_back({base, CrownPosition(FrameFor(base, palm.lean), base, length, scale, palm.height), 360});
+  }
+  return casters;
+}
+
 void AddPalms(SceneBuilder& scene) {
   AddLitMaterial(scene, "Palm_trunk", "PalmTrunk.jpg", 0.5f);
   AddLitMaterial(scene, "Palm_leaf", "PalmLeaf.png", 0.55f).SetTwoSided(true).SetAlphaRef(110);
   uint32_t seed = 40;
   for (const PalmSite& palm : PalmSites()) {
-    const Vec3 base = CrescentPoint(palm.heading, palm.across);
+    const Vec3 base = PalmBase(palm);
     const float length = PalmTrunkModelLength(palm);
     const float scale = palm.height / length;
     const TrunkFrame f = FrameFor(base, palm.lean);

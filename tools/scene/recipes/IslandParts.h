@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "IslandLayout.h"
 #include "SceneAuthoring/SceneBuilder.h"
@@ -17,12 +18,22 @@ void AddFarSea(SceneAuthoring::SceneBuilder& scene);     // "Sea01" and the isla
 void AddPalms(SceneAuthoring::SceneBuilder& scene);      // "Palm\d\d_\d\d" trunks, "Palm_leaf*" crowns
 void AddJungle(SceneAuthoring::SceneBuilder& scene);     // "Jungle01"
 void AddBungalows(SceneAuthoring::SceneBuilder& scene);  // "Bungalow0N" on stilts, "Pier01"
-void AddRocks(SceneAuthoring::SceneBuilder& scene);      // "Rocks01", "Waterfall01"
+void AddRocks(SceneAuthoring::SceneBuilder& scene);      // "Rocks01"
+void AddWaterfall(SceneAuthoring::SceneBuilder& scene);  // "Waterfall01", "Waterfall_foam01"
+void AddSurf(SceneAuthoring::SceneBuilder& scene);       // "Surf01"
 void AddBoats(SceneAuthoring::SceneBuilder& scene);      // "Yacht01", "Boat01", "WaterBike01"
 void AddRig(SceneAuthoring::SceneBuilder& scene);        // camera, lights, "Dummy_meter01/02"
 void AddWater(SceneAuthoring::SceneBuilder& scene);      // "Water01", "Water02" (the water share's)
 void AddVegetation(SceneAuthoring::SceneBuilder& scene); // the vegetation share's objects
 void AddSeaLife(SceneAuthoring::SceneBuilder& scene);    // the sea-life share's objects
+
+// Things whose shadows the ground's colour map has painted in: where each stands and where its crown is.
+struct ShadowCaster {
+  Vec3 foot, crown;
+  float radius;  // the crown's
+};
+std::vector<ShadowCaster> PalmShadowCasters();
+std::vector<ShadowCaster> JungleShadowCasters();
 
 // The whole island scene, every part in turn.
 void BuildScene(SceneAuthoring::SceneBuilder& scene);

@@ -1,5 +1,4 @@
-// Boulders around the pond, at the crescent's ends and in the shallows ("Rocks01"), and the waterfall
-// "Waterfall01" that falls from the cliff into the pond basin.
+// Boulders around the pond, at the crescent's ends and in the shallows ("Rocks01").
 #include <cmath>
 
 #include "IslandParts.h"
@@ -37,33 +36,6 @@ void Scatter(MeshBuilder& rocks, float heading, float across, int count, float s
   }
 }
 
-// The falling water: a strip down the cliff face, bulging out a little as it falls.
-MeshBuilder Fall(const Vec3& top, const Vec3& foot, float width) {
-  MeshBuilder fall(Fvf::kPositionNormalTex1);
-  const Vec3 out = Normalize({foot.x - top.x, foot.y - top.y, 0});
-  const Vec3 across = {-out.y, out.x, 0};
-  const int steps = 10;
-  for (int k = 0; k <= steps; ++k) {
-    const float t = float(k) / float(steps);
-    // Clear of the rock face: out in front of it, furthest where the water has fallen half way.
-    const Vec3 centre = top + (foot - top) * t + out * (60 + 160 * std::sin(kPi * std::min(1.0f, t * 1.3f)));
-    const float w = width * (0.8f + 0.5f * t);
-    for (int side = 0; side < 2; ++side) {
-      Vertex v;
-      v.position = centre + across * (side ? -w : w);
-      v.normal = out;
-      v.tex[0] = {float(side), t * 2.5f};
-      fall.AddVertex(v);
-    }
-  }
-  for (int k = 0; k < steps; ++k) {
-    const uint16_t a = uint16_t(2 * k), b = uint16_t(a + 1), c = uint16_t(a + 2), d = uint16_t(a + 3);
-    fall.AddTriangle(a, c, b);
-    fall.AddTriangle(b, c, d);
-  }
-  return fall;
-}
-
 }  // namespace
 
 void AddRocks(SceneBuilder& scene) {
@@ -77,14 +49,6 @@ void AddRocks(SceneBuilder& scene) {
   Scatter(rocks, -50, -0.02f, 3, 400, 90, seed);   // in the shallows
   Scatter(rocks, 48, 0.0f, 3, 300, 80, seed);
   scene.AddGeomObject("Rocks01").AddMesh(rocks.SetMaterial("Rock"));
-
-  scene.AddMaterial("Waterfall")
-      .SetDiffuse({1.0f, 1.0f, 1.0f, 1})
-      .SetAmbient({0.6f, 0.6f, 0.6f, 1})
-      .SetTwoSided(true)
-      .AddTextureMap(TextureMapBuilder("Diffuse").AddTexture("Waterfall.jpg").SetFlags(2))
-      .AddTextureMap(TextureMapBuilder("Alpha").AddTexture("Waterfallalpha.jpg"));
-  scene.AddGeomObject("Waterfall01").AddMesh(Fall(WaterfallTop(), WaterfallFoot(), 110).SetMaterial("Waterfall"));
 }
 
 }  // namespace Island

@@ -30,6 +30,8 @@ void BuildScene(SceneBuilder& scene) {
   AddGround(scene);
   AddFarSea(scene);
   AddRocks(scene);
+  AddWaterfall(scene);
+  AddSurf(scene);
   AddJungle(scene);
   AddPalms(scene);
   AddBungalows(scene);
@@ -69,16 +71,29 @@ void ExportLayout(const std::string& folder) {
   std::fprintf(out, "  \"land_area\": [%g, %g, %g, %g],\n", double(kLandArea.x0), double(kLandArea.y0),
                double(kLandArea.x1), double(kLandArea.y1));
   WritePoint(out, "sun", SunDirection());
+  std::fprintf(out, "  \"sky_rows\": [");
+  for (size_t i = 0; i < sizeof(kSkyRows) / sizeof(kSkyRows[0]); ++i)
+    std::fprintf(out, "%s[%g, %g]", i ? ", " : "", double(kSkyRows[i].elevation), double(kSkyRows[i].v));
+  std::fprintf(out, "],\n");
   WritePoint(out, "pond", PondCentre());
   WritePoint(out, "waterfall_top", WaterfallTop());
   WritePoint(out, "waterfall_foot", WaterfallFoot());
   std::fprintf(out, "  \"palms\": [\n");
   const auto& palms = PalmSites();
   for (size_t i = 0; i < palms.size(); ++i) {
-    const Vec3 base = CrescentPoint(palms[i].heading, palms[i].across);
+    const Vec3 base = PalmBase(palms[i]);
     std::fprintf(out, "    {\"name\": \"%s\", \"base\": [%.1f, %.1f, %.1f], \"height\": %g, \"lean\": %g}%s\n",
                  palms[i].trunk, double(base.x), double(base.y), double(base.z), double(palms[i].height),
                  double(palms[i].lean), i + 1 < palms.size() ? "," : "");
+  }
+  std::fprintf(out, "  ],\n  \"casters\": [\n");
+  std::vector<ShadowCaster> casters = PalmShadowCasters();
+  for (const ShadowCaster& c : JungleShadowCasters()) casters.push_back(c);
+  for (size_t i = 0; i < casters.size(); ++i) {
+    const ShadowCaster& c = casters[i];
+    std::fprintf(out, "    [%.0f, %.0f, %.0f, %.0f, %.0f, %.0f, %.0f]%s\n", double(c.foot.x), double(c.foot.y),
+                 double(c.foot.z), double(c.crown.x), double(c.crown.y), double(c.crown.z), double(c.radius),
+                 i + 1 < casters.size() ? "," : "");
   }
   std::fprintf(out, "  ],\n  \"huts\": [\n");
   const auto& huts = HutSites();
