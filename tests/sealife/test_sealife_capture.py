@@ -1,7 +1,8 @@
 """The installed show's capture run at graphics quality 4, for the sea life: the set-up builds the fish,
 the small-fish pools, the shark and the turtle, seven birds, the plankton, the sun rays and the caustics
-from the shipped content without a failure; the fish, shark and turtle in view swim under the water in
-front of the camera; and two runs on the testing clock give the same pictures (with the
+from the shipped content without a failure; the birds fly in the resting view above the water and are
+seen there, moving, in the pictures; the fish, shark and turtle in view swim under the water in front of
+the camera; and two runs on the testing clock give the same pictures (with the
 fish, birds and plankton moving in them, frame by frame, identically).
 
 The pictures stay in the test's work folder (run1/, run2/ below env/SeaLifeCapture/) to be looked at."""
@@ -44,6 +45,10 @@ def places_in_pictures(log, what, pictures):
         _, _, rest = frames[-back]
         places.append([tuple(int(v) for v in item.split(',')) for item in rest.replace(' at', '').split()])
     return places
+
+
+def window(picture, x, y, radius=1):
+    return picture[max(0, y - radius):y + radius + 1, max(0, x - radius):x + radius + 1]
 
 
 class SeaLifeCapture(unittest.TestCase):
@@ -97,6 +102,34 @@ class SeaLifeCapture(unittest.TestCase):
         self.assertGreater(int(caustics.group(1)), 0)
         bad = [line for line in log.splitlines() if sea_life_failure(line)]
         self.assertEqual(bad, [])
+
+    def test_the_birds_fly_in_view_above_the_water_and_are_seen_where_they_fly(self):
+        _, log, pictures = self.runs[0]
+        self.assertEqual(len(pictures), 3)
+        places = places_in_pictures(log, 'birds', len(pictures))
+        self.assertIsNotNone(places, 'too few "Testing: birds on screen" lines in the log')
+        # In view in every picture, in the upper part of the frame: the flock's area lies over the lagoon,
+        # a little above the horizon.
+        for n, seen in enumerate(places):
+            self.assertGreaterEqual(len(seen), 2, 'picture %d: %s' % (n + 1, seen))
+            for x, y in seen:
+                self.assertLess(y, 0.62 * HEIGHT, 'picture %d: a bird at %d,%d, low in the frame' % (n + 1, x, y))
+        # Drawn where the program puts them: at a bird's place its picture differs from the pictures
+        # before and after it, where the bird has flown on (a palm's crown or the small, compressed
+        # picture may hide one now and then).
+        sightings = shown = 0
+        for n, seen in enumerate(places):
+            for x, y in seen:
+                others = [m for m in range(len(pictures)) if m != n]
+                here = window(pictures[n], x, y)
+                difference = min(float(np.abs(here - window(pictures[m], x, y)).max()) for m in others)
+                sightings += 1
+                shown += difference > 25
+        self.assertGreaterEqual(shown, 0.6 * sightings, '%d of %d sightings show a bird' % (shown, sightings))
+        # And they fly: the places change from picture to picture (the sightings above already show that
+        # a bird is no longer where it was).
+        for a, b in zip(places, places[1:]):
+            self.assertNotEqual(a, b)
 
     def test_the_swimmers_are_in_view_under_the_water(self):
         _, log, pictures = self.runs[0]
