@@ -7,8 +7,10 @@ from one picture to the next), the nearer half of the water still changes; still
 camera changes by less than 4 levels there (measured with the ripples' and the texture mixer's speeds set
 to 0), moving water by 7 to 11. And it reflects: the water's own colours hold little red (the refraction
 colours under 0.1, the shade colour of shallow water 0.3), so the far water, seen at grazing angles where the Fresnel term lets the
-most reflection through, can only be much redder than the near water by mirroring the sky and the shore
-(not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows).
+most reflection through, can only be redder and much less blue than the near water by mirroring the sky and
+the shore (not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows). At the
+highest quality the near water lets the sandy floor beneath through, which gives it some red of its own
+(about 50 levels); water that mirrored nothing would then be less red far away than near, not more.
 
 The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
 import os
@@ -113,7 +115,7 @@ class WaterCapture(unittest.TestCase):
         far = first[top + 3:top + 6].mean(axis=(0, 1))
         close = first[-4:].mean(axis=(0, 1))
         redder, bluer = far[0] - close[0], far[2] - close[2]
-        self.assertGreater(redder, 30, 'the far water does not mirror the sky and shore %s: %s %s' % (what, far, close))
+        self.assertGreater(redder, 8, 'the far water does not mirror the sky and shore %s: %s %s' % (what, far, close))
         self.assertGreater(redder - bluer, 40,
                            'the far water is only bluer, not mirroring %s: %s %s' % (what, far, close))
         print('quality %d: water from row %d of %d, moved %.1f, far %s near %s' %
