@@ -307,6 +307,11 @@ TEST_F(PondFrameTest, TheFrameBeneathShowsThroughTheNearWaterOnly) {
   const double nearThrough = nearRed() - nearOpaque, farThrough = farRed() - farOpaque;
   EXPECT_GT(nearThrough, 40) << "the red floor shows through the near water";
   EXPECT_LT(farThrough, nearThrough / 4) << "but hardly through the far water";
+  // The see-through has distances of its own: brought up to the eye, the near water is opaque too, while
+  // the near-eye froth colour keeps its own.
+  pond->m_RefractionFade = D3DXVECTOR2(0, 1);
+  Frame(0.0);
+  EXPECT_NEAR(nearRed(), nearOpaque, 2.0) << "the see-through ends where its own distances say";
   pond->m_pRefraction = nullptr;
   Frame(0.0);
   EXPECT_NEAR(nearRed(), nearOpaque, 1.0) << "without the picture beneath the water is opaque again";

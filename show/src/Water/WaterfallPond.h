@@ -161,6 +161,9 @@ class CWaterfallPond {
   D3DXVECTOR2 m_BumpAttenuation{0, 0};
   float m_fBumpDepthPassBiasFactor = 0;
   D3DXVECTOR2 m_HeightColorAttenuation{0, 0};
+  // Where the frame beneath stops showing through the water: fully (as far as it ever does) up to x, none
+  // from y on (scene units from the eye).
+  D3DXVECTOR2 m_RefractionFade{0, 0};
   float m_fDepthDispl = 0, m_fDepthPassBias = 0;
   D3DXVECTOR2 m_SimpleFrothAlpha{0, 0};  // (deep, up)
   float m_fSimpleFrothTile = 0;

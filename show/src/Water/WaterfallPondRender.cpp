@@ -7,7 +7,7 @@
 
 namespace {
 // The share of the frame beneath that the water lets through right at the eye; it fades out with the
-// near-eye colour's distances ("HeightColorAttenuation").
+// see-through's own distances ("RefractionFade").
 const float kNearTransparency = 0.85f;
 }  // namespace
 
