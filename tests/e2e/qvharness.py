@@ -127,10 +127,20 @@ def run(path, args=(), cwd=None, timeout=60, tries=3, **kw):
         print('%s %s was killed by the Wine server at its exit; running it again' % (path, ' '.join(args)))
 
 
-def wine(*args, timeout=60):
+# What Wine's loader prints when it could not start a program at all (seen under heavy load for its own
+# reg.exe, which the prefix holds): the program never ran, so running it again is not a second result.
+_NOT_STARTED = 'Application could not be started'
+
+
+def wine(*args, timeout=60, tries=3):
     """Runs one of Wine's own programs (reg, taskkill, ...); returns (exit code, output)."""
-    r = subprocess.run([WINE_RUN] + list(args), capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
-    return r.returncode, (r.stdout + r.stderr).decode('latin-1').replace('\r\n', '\n')
+    for attempt in range(tries):
+        r = subprocess.run([WINE_RUN] + list(args), capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
+        out = (r.stdout + r.stderr).decode('latin-1').replace('\r\n', '\n')
+        if r.returncode == 0 or _NOT_STARTED not in out or attempt == tries - 1:
+            return r.returncode, out
+        print('Wine could not start %s; starting it again' % args[0])
+        time.sleep(1)
 
 
 def close_program_windows(image_name):

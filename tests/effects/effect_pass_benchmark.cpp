@@ -8,6 +8,12 @@
 
 namespace {
 
+// One call's share of the 40 ms frame budget (25 frames a second): seconds per call over the budget.
+void ReportBudgetShare(benchmark::State& state) {
+  state.counters["budget_share"] =
+      benchmark::Counter(double(state.iterations()) * 0.040, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 const char kEffect[] =
     "<Effect><Name>Bench</Name><Technique><Name>T</Name><Pass>"
     "<Stage><Texture Value=\"Variable:Diffuse\"/>"
@@ -48,6 +54,7 @@ void ApplyPass(benchmark::State& state) {
     lights->SetFloat4Array(rows, 4);
     technique.m_Passes[0].Apply();
   }
+  ReportBudgetShare(state);
   DeviceStateCache::Instance()->ResetToDefaults(nullptr);
 }
 BENCHMARK(ApplyPass);

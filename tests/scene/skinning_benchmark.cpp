@@ -9,6 +9,12 @@
 
 namespace {
 
+// One call's share of the 40 ms frame budget (25 frames a second): seconds per call over the budget.
+void ReportBudgetShare(benchmark::State& state) {
+  state.counters["budget_share"] =
+      benchmark::Counter(double(state.iterations()) * 0.040, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 const uint32_t kVertices = 65535;
 
 struct Fixture {
@@ -50,6 +56,7 @@ void SkinVertices(benchmark::State& state) {
     benchmark::DoNotOptimize(f.vertices.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+  ReportBudgetShare(state);
 }
 BENCHMARK(SkinVertices);
 
@@ -62,6 +69,7 @@ void SkinVerticesWithTangents(benchmark::State& state) {
     benchmark::DoNotOptimize(f.tangents.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kVertices);
+  ReportBudgetShare(state);
 }
 BENCHMARK(SkinVerticesWithTangents);
 
