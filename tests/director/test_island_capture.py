@@ -9,7 +9,6 @@ The pictures stay in the test's work folder (q0/, q4/ below env/IslandCapture/; 
 env/IslandCaptureMiddleQualities/) to be looked at."""
 import os
 import re
-import shutil
 import unittest
 
 import numpy as np
@@ -17,7 +16,6 @@ import numpy as np
 import qvharness as h
 
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
-LOG = r'C:\windows\system32\Quorvane.log'
 # Two pictures: the first frame, then one second of the scene's clock later; small, so software rendering
 # keeps the run short.
 CAPTURE = ['/TESTINGMODE=2,0,1']
@@ -48,38 +46,24 @@ def island_share(pixels):
     return share(pixels, lambda r, g, b: ((g > b + 10) & (g >= r)) | ((r > b + 30) & (r > 90)))
 
 
-class CaptureRuns(unittest.TestCase):
+class CaptureRuns(h.InstalledShowCase):
     """The capture runs of one class share a private Wine environment; each quality runs once."""
     WINDOW = '/WINDOW=640x360'
 
     @classmethod
     def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
-        cls.show = cls.env.install()
+        super().setUpClass()
         cls.runs = {}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.__exit__(None, None, None)
 
     def capture(self, quality):
         """Runs the capture at a quality once; the log text and the two pictures."""
         if quality in self.runs:
             return self.runs[quality]
-        folder = os.path.join(self.env.root, 'q%d' % quality)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
-        code, _ = h.run(self.show, CAPTURE + [self.WINDOW], cwd=folder, timeout=300)
+        code, log, paths = h.capture_run(self.env, self.show, 'q%d' % quality, CAPTURE + [self.WINDOW], 2)
         self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
-        log_path = self.env.host_path(LOG)
-        shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
-        with open(log_path, 'rb') as f:
-            log = f.read().decode('latin-1').replace('\r\n', '\n')
         pictures = []
-        for n in (1, 2):
-            path = os.path.join(folder, 'Quorvane%02d.jpg' % n)
+        for path in paths:
             self.assertTrue(os.path.exists(path), 'no picture %s; the log ends:\n%s' % (path, log[-3000:]))
             pictures.append(np.asarray(h.load_image(path).convert('RGB')))
         self.runs[quality] = (log, pictures)

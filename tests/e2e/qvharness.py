@@ -13,6 +13,7 @@ import subprocess
 import sys
 import threading
 import time
+import unittest
 import urllib.parse
 import wave
 
@@ -422,6 +423,44 @@ class PrivateEnvironment:
                               '--saver', exe('quorsaver'), '--language', language, '--link'],
                              check=True, capture_output=True, text=True).stdout
         return out.strip().splitlines()[-1]
+
+
+class InstalledShowCase(unittest.TestCase):
+    """A test class whose tests share one private environment with the installed programs: `env`, and
+    `show`, the show program's C: path. `prepare` runs in the environment before the install."""
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def setUpClass(cls):
+        cls.env = PrivateEnvironment(cls.__name__)
+        cls.env.__enter__()
+        cls.prepare()
+        cls.show = cls.env.install()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.env.__exit__(None, None, None)
+
+
+SHOW_LOG = r'C:\windows\system32\Quorvane.log'
+
+
+def capture_run(env, show, folder_name, args, pictures, timeout=300):
+    """Runs the installed show's capture (`/TESTINGMODE=...` among args) in a fresh folder of the
+    environment; its log is kept there beside the pictures. Returns (exit code, log text, the paths of
+    the pictures "Quorvane01.jpg" ... it was to save, whether or not it saved them)."""
+    folder = os.path.join(env.root, folder_name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    code, _ = run(show, args, cwd=folder, timeout=timeout)
+    log_path = env.host_path(SHOW_LOG)
+    shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
+    with open(log_path, 'rb') as f:
+        log = f.read().decode('latin-1').replace('\r\n', '\n')
+    return code, log, [os.path.join(folder, 'Quorvane%02d.jpg' % n) for n in range(1, pictures + 1)]
 
 
 # --- a loopback HTTP peer (analytics hits) ----------------------------------------------------------

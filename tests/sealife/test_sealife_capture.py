@@ -8,7 +8,6 @@ fish, birds and plankton moving in them, frame by frame, identically).
 The pictures stay in the test's work folder (run1/, run2/ below env/SeaLifeCapture/) to be looked at."""
 import os
 import re
-import shutil
 import unittest
 
 import numpy as np
@@ -16,7 +15,6 @@ import numpy as np
 import qvharness as h
 
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
-LOG = r'C:\windows\system32\Quorvane.log'
 # Three small pictures, one second of the scene's clock apart. A capture run renders 25 frames for each
 # second of its delay and interval and saves the last of them: the pictures are the run's last frame and
 # the frames 25 and 50 before it.
@@ -51,34 +49,18 @@ def window(picture, x, y, radius=1):
     return picture[max(0, y - radius):y + radius + 1, max(0, x - radius):x + radius + 1]
 
 
-class SeaLifeCapture(unittest.TestCase):
+class SeaLifeCapture(h.InstalledShowCase):
     @classmethod
     def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
-        cls.show = cls.env.install()
+        super().setUpClass()
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: 4')
         cls.runs = [cls.capture('run%d' % n) for n in (1, 2)]
 
     @classmethod
-    def tearDownClass(cls):
-        cls.env.__exit__(None, None, None)
-
-    @classmethod
     def capture(cls, name):
-        folder = os.path.join(cls.env.root, name)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        code, _ = h.run(cls.show, CAPTURE, cwd=folder, timeout=300)
-        log_path = cls.env.host_path(LOG)
-        with open(log_path, 'rb') as f:
-            log = f.read().decode('latin-1').replace('\r\n', '\n')
-        shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
-        pictures = []
-        for n in (1, 2, 3):
-            path = os.path.join(folder, 'Quorvane%02d.jpg' % n)
-            if os.path.exists(path):
-                pictures.append(np.asarray(h.load_image(path).convert('RGB')).astype(int))
+        code, log, paths = h.capture_run(cls.env, cls.show, name, CAPTURE, 3)
+        pictures = [np.asarray(h.load_image(path).convert('RGB')).astype(int) for path in paths
+                    if os.path.exists(path)]
         return code, log, pictures
 
     def test_the_sea_life_is_built_from_the_shipped_content(self):

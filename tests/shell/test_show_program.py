@@ -14,19 +14,13 @@ PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
 MAKER_KEY = r'HKLM\Software\Kelvatry'
 
 
-class InstalledShow(unittest.TestCase):
+class InstalledShow(h.InstalledShowCase):
     """One private environment with the installed programs for the whole class."""
 
     @classmethod
     def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
-        cls.show = cls.env.install()
-        cls.log_path = cls.env.host_path(r'C:\windows\system32\Quorvane.log')
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.__exit__(None, None, None)
+        super().setUpClass()
+        cls.log_path = cls.env.host_path(h.SHOW_LOG)
 
     def start(self, *args, keep_log=False, full_screen=False):
         """Starts the installed show; a small window unless the test is about the full screen (the

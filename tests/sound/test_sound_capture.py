@@ -107,19 +107,13 @@ def write_tone_ogg(path, frequency, seconds):
     os.remove(wav)
 
 
-class CaptureRun(unittest.TestCase):
+class CaptureRun(h.InstalledShowCase):
     """A private environment with the installed programs for the whole class; each run sets its values."""
 
     @classmethod
     def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
-        cls.show = cls.env.install()
+        super().setUpClass()
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: 0')
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.__exit__(None, None, None)
 
     def log(self, path=LOG):
         try:

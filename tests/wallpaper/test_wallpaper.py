@@ -39,14 +39,15 @@ def band_mean(image, top, bottom):
     return tuple(t // max(1, pixels) for t in totals)
 
 
-class Wallpaper(unittest.TestCase):
+class Wallpaper(h.InstalledShowCase):
     @classmethod
-    def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
+    def prepare(cls):
         # The desktop-child form needs Windows 8 or later and composition, as on the users' machines.
         h.wine('winecfg', '/v', 'win10')
-        cls.show = cls.env.install()
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
         cls.log_path = cls.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
         cls.desktop_log = os.path.join(cls.env.root, 'desktop.log')
         cls.desktop = cls.start_desktop()
@@ -57,7 +58,7 @@ class Wallpaper(unittest.TestCase):
         for program in (cls.wallpaper, cls.desktop):
             if program:
                 program.__exit__(None, None, None)
-        cls.env.__exit__(None, None, None)
+        super().tearDownClass()
 
     @classmethod
     def start_desktop(cls):

@@ -14,7 +14,6 @@ highest quality the near water lets the sandy floor beneath through, which gives
 
 The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
 import os
-import shutil
 import unittest
 
 import numpy as np
@@ -22,7 +21,6 @@ import numpy as np
 import qvharness as h
 
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
-LOG = r'C:\windows\system32\Quorvane.log'
 # Two small pictures one second of the scene's clock apart; the camera follows its noise only (no mouse).
 CAPTURE = ['/TESTINGMODE=2,0,1', '/WINDOW=320x180']
 # The optional BASS library is not shipped: its absence is the one expected failure line.
@@ -58,32 +56,18 @@ def camera_shift(a, b, bottom):
     return min(shifts, key=lambda s: shifted_change(a, b, 0, bottom, s[0], s[1]))
 
 
-class WaterCapture(unittest.TestCase):
+class WaterCapture(h.InstalledShowCase):
     @classmethod
     def setUpClass(cls):
-        cls.env = h.PrivateEnvironment(cls.__name__)
-        cls.env.__enter__()
-        cls.show = cls.env.install()
+        super().setUpClass()
         h.reg_add(PRODUCT_KEY, 'LookAround', '2: 0')
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.env.__exit__(None, None, None)
-
     def capture(self, quality):
-        folder = os.path.join(self.env.root, 'q%d' % quality)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
-        code, _ = h.run(self.show, CAPTURE, cwd=folder, timeout=300)
+        code, log, paths = h.capture_run(self.env, self.show, 'q%d' % quality, CAPTURE, 2)
         self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
-        log_path = self.env.host_path(LOG)
-        shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
-        with open(log_path, 'rb') as f:
-            log = f.read().decode('latin-1').replace('\r\n', '\n')
         pictures = []
-        for n in (1, 2):
-            path = os.path.join(folder, 'Quorvane%02d.jpg' % n)
+        for path in paths:
             self.assertTrue(os.path.exists(path), 'no picture %s; the log ends:\n%s' % (path, log[-3000:]))
             pictures.append(np.asarray(h.load_image(path).convert('RGB')).astype(float))
         return log, pictures
