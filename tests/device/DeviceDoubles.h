@@ -35,6 +35,16 @@
   STDMETHOD_(DWORD, GetPriority)() override { return 0; }                                      \
   STDMETHOD_(void, PreLoad)() override {}
 
+// A texture of one level with no level of detail or generated mip levels.
+#define QV_TEST_SINGLE_LEVEL_TEXTURE_STUBS                                                       \
+  STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_TEXTURE; }                 \
+  STDMETHOD_(DWORD, SetLOD)(DWORD) override { return 0; }                                      \
+  STDMETHOD_(DWORD, GetLOD)() override { return 0; }                                           \
+  STDMETHOD_(DWORD, GetLevelCount)() override { return 1; }                                    \
+  STDMETHOD(SetAutoGenFilterType)(D3DTEXTUREFILTERTYPE) override { return E_NOTIMPL; }         \
+  STDMETHOD_(D3DTEXTUREFILTERTYPE, GetAutoGenFilterType)() override { return D3DTEXF_NONE; }   \
+  STDMETHOD_(void, GenerateMipSubLevels)() override {}
+
 class FakeDeviceBase : public IDirect3DDevice9 {
  public:
   virtual ~FakeDeviceBase() = default;

@@ -64,13 +64,7 @@ class FakeHeightMap : public IDirect3DTexture9 {
   virtual ~FakeHeightMap() = default;
   QV_TEST_IUNKNOWN(IDirect3DTexture9)
   QV_TEST_RESOURCE_STUBS
-  STDMETHOD_(D3DRESOURCETYPE, GetType)() override { return D3DRTYPE_TEXTURE; }
-  STDMETHOD_(DWORD, SetLOD)(DWORD) override { return 0; }
-  STDMETHOD_(DWORD, GetLOD)() override { return 0; }
-  STDMETHOD_(DWORD, GetLevelCount)() override { return 1; }
-  STDMETHOD(SetAutoGenFilterType)(D3DTEXTUREFILTERTYPE) override { return E_NOTIMPL; }
-  STDMETHOD_(D3DTEXTUREFILTERTYPE, GetAutoGenFilterType)() override { return D3DTEXF_NONE; }
-  STDMETHOD_(void, GenerateMipSubLevels)() override {}
+  QV_TEST_SINGLE_LEVEL_TEXTURE_STUBS
   STDMETHOD(GetLevelDesc)(UINT, D3DSURFACE_DESC* desc) override { return m_Surface.GetDesc(desc); }
   STDMETHOD(GetSurfaceLevel)(UINT level, IDirect3DSurface9** out) override {
     if (level != 0) return D3DERR_INVALIDCALL;
