@@ -79,6 +79,8 @@ TEST(Settings, LoadsTheTextFormAndSkipsEverythingElse) {
       {"SoundsVolumePercentage", REG_SZ, "1: 75"},
       {"Language", REG_SZ, std::string("3: de\0", 6)},
       {"Tabbed", REG_SZ, "3: before\tafter"},
+      {"Blanks", REG_SZ, "3:  in blanks \t"},
+      {"TabFirst", REG_SZ, "3: \tafter"},
       {"Hex", REG_SZ, "2: 0x10"},
       {"Octal", REG_SZ, "2: 010"},
       {"Negative", REG_SZ, "2: -5"},
@@ -116,7 +118,9 @@ TEST(Settings, LoadsTheTextFormAndSkipsEverythingElse) {
   EXPECT_FLOAT_EQ(tree["SoundsVolumePercentage"].GetFloat(), 75.0f);
   EXPECT_EQ(tree["SoundsVolumePercentage"].GetInt(), 0);
   EXPECT_EQ(tree["Language"].GetString(), "de");
-  EXPECT_EQ(tree["Tabbed"].GetString(), "before");
+  EXPECT_EQ(tree["Tabbed"].GetString(), "before\tafter");
+  EXPECT_EQ(tree["Blanks"].GetString(), " in blanks \t");
+  EXPECT_EQ(tree["TabFirst"].GetString(), "\tafter");
   EXPECT_EQ(tree["Hex"].GetInt(), 16);
   EXPECT_EQ(tree["Octal"].GetInt(), 8);
   EXPECT_EQ(tree["Negative"].GetInt(), -5);
@@ -148,6 +152,7 @@ TEST(Settings, SavedTreeReadsBackTheSame) {
   tree["Unset"];
   tree["Monitor0/ModeWidth"] = 1024;
   tree["Monitor0/Name"] = "Primary display";
+  tree["Tabbed"] = "C:\\a.mp3\tC:\\b.mp3";
   ASSERT_TRUE(tree.SaveToRegistry(HKEY_CURRENT_USER, key.path));
 
   EXPECT_EQ(key.GetText("GammaControl"), "2: 50");
@@ -169,6 +174,9 @@ TEST(Settings, SavedTreeReadsBackTheSame) {
   EXPECT_EQ(back["Language"].GetString(), "de");
   EXPECT_EQ(back["Monitor0/ModeWidth"].GetInt(), 1024);
   EXPECT_EQ(back["Monitor0/Name"].GetString(), "Primary display");
+  EXPECT_EQ(back["Tabbed"].GetString(), "C:\\a.mp3\tC:\\b.mp3");  // whole, so the next save writes it whole
+  ASSERT_TRUE(back.SaveToRegistry(HKEY_CURRENT_USER, key.path));
+  EXPECT_EQ(key.GetText("Tabbed"), "3: C:\\a.mp3\tC:\\b.mp3");
   EXPECT_FALSE(back.Exists("EmptyText", Settings::kString));
   EXPECT_FALSE(back.Exists("PlayList", Settings::kString));
 }

@@ -114,7 +114,10 @@ bool Settings::ParseRegistryText(const std::string& data, Value& out) {
       return true;
     }
     case kString:
-      out = Value(std::string(text.data()));  // nothing after the prefix reads as an empty string
+      // Everything after the prefix, as it was written: a tab or a leading blank is part of the text, so
+      // the value comes back whole and the next save writes it unchanged. Nothing after the prefix reads
+      // as an empty string.
+      out = Value(data.substr(3));
       return true;
     default:
       return false;
