@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Engine/Log.h"
+#include "Scene.pb.h"
 #include "ShellDoubles.h"
 
 namespace {
@@ -111,6 +112,46 @@ TEST_F(ShellSettings, TheInstallationFolderFallsBackInOrder) {
   EXPECT_EQ(shell->ReadAppPath(), location);
   Store("AppPath", "C:\\Program Files\\Quorvane 3D Screensaver");
   EXPECT_EQ(shell->ReadAppPath(), "C:\\Program Files\\Quorvane 3D Screensaver");
+}
+
+TEST_F(ShellSettings, TheInstallationFoldersScenePackIsLoaded) {
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, current);
+  const std::string folder = std::string(current) + "\\scene-pack-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string file = folder + "\\Lagoon.sss";
+  auto write = [&](const std::string& bytes) {
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  };
+  ScenePack::Scene pack;
+  pack.set_metadata("{\"pack\": \"lagoon\"}");
+  ScenePack::Camera* camera = pack.add_camera();
+  camera->mutable_object()->set_name("Camera01");
+  for (int i = 0; i < 16; ++i) camera->mutable_projectionmatrix()->add_values(i % 5 == 0 ? 1.0f : 0.0f);
+  ASSERT_TRUE(pack.IsInitialized());
+  write(pack.SerializeAsString());
+  Store("AppPath", folder);
+  std::unique_ptr<TestShell> shell(NewShell());
+
+  std::string log = Logged([&] { EXPECT_TRUE(shell->LoadExternalScenePack()); });
+  EXPECT_EQ(shell->m_strExternalScenePack, file);
+  ASSERT_NE(shell->m_pExternalScenePack, nullptr);
+  EXPECT_EQ(shell->m_pExternalScenePack->metadata(), pack.metadata());
+  ASSERT_EQ(shell->m_pExternalScenePack->camera_size(), 1);
+  EXPECT_EQ(shell->m_pExternalScenePack->camera(0).object().name(), "Camera01");
+  EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+
+  // A file that does not parse: logged, and no relaunch (that is for a missing file).
+  write(pack.SerializeAsString().substr(0, 5));
+  log = Logged([&] { EXPECT_FALSE(shell->LoadExternalScenePack()); });
+  EXPECT_NE(log.find("FAILED to parse scene file: " + file + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Can't find external SSS file"), std::string::npos) << log;
+
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

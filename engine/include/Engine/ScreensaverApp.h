@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ class CScreensaverApp : public CD3DApplication,
   virtual void ShowHelp();
   // The installation folder: "AppPath", the uninstall entry's "InstallLocation", else the program's folder.
   virtual std::string ReadAppPath();
-  // Loads the scene pack file of the installation folder; false (and a relaunch that tells the user)
-  // when there is none.
+  // Loads the scene pack file of the installation folder into m_pExternalScenePack; false when it does
+  // not parse (logged, what was read is kept), and false with a relaunch that tells the user when there
+  // is none.
   virtual bool LoadExternalScenePack();
   // Key and button input in screensaver mode; true when consumed (the program goes on).
   virtual bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -294,6 +296,7 @@ class CScreensaverApp : public CD3DApplication,
   // The developer's "/CRASHTEST": an access violation after the first frame, to try the crash report.
   bool m_bCrashTest = false;
   std::string m_strExternalScenePack;
+  std::shared_ptr<ScenePack::Scene> m_pExternalScenePack;  // what LoadExternalScenePack read
   bool m_bDisableAnisotropicFiltering = false;
 
  protected:

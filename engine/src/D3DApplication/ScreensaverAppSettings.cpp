@@ -8,8 +8,10 @@
 #include "Engine/Log.h"
 #include "Engine/Platform.h"
 #include "Engine/Registry.h"
+#include "Engine/ScenePackFile.h"
 #include "Engine/ScreensaverApp.h"
 #include "Engine/ShellRules.h"
+#include "Engine/Storage.h"
 #include "Engine/TextureFormat.h"
 #include "Engine/TextureMap.h"
 
@@ -136,7 +138,17 @@ bool CScreensaverApp::LoadExternalScenePack() {
   if (search != INVALID_HANDLE_VALUE) {
     FindClose(search);
     m_strExternalScenePack = folder + found.cFileName;
-    return true;
+    m_pExternalScenePack = std::make_shared<ScenePack::Scene>();
+    // Read from its own folder, not through the main storage: the installation folder is none of its
+    // storages.
+    FILE* file = fopen(m_strExternalScenePack.c_str(), "rb");
+    bool parsed = false;
+    if (file) {
+      Storage::CDiskFile disk(file);  // closes the file
+      parsed = ParseScenePackFile(&disk, m_pExternalScenePack.get());
+    }
+    if (!parsed) g_Log.Print("FAILED to parse scene file: %s\n", m_strExternalScenePack.c_str());
+    return parsed;
   }
   g_Log.Print("ERROR: Can't find external SSS file\n");
   char module[MAX_PATH * 2] = {};
