@@ -273,6 +273,8 @@ TEST_F(GrassDrawingTest, TheWindProgramGetsItsConstants) {
 TEST_F(GrassDrawingTest, TheStagesMixTheTuftTheGroundsLightMapTheWaveShadeAndTheSpecular) {
   GrassGenerator& grass = Make();
   grass.m_bSoftGrass = true;
+  const DWORD minFilter = stateDevice.m_SamplerStates[1][D3DSAMP_MINFILTER];
+  const DWORD magFilter = stateDevice.m_SamplerStates[1][D3DSAMP_MAGFILTER];
   grass.Render();
   ASSERT_FALSE(stateDevice.snapshots.empty());
   const StateKeepingDevice::Snapshot& s = stateDevice.snapshots[0];
@@ -295,6 +297,9 @@ TEST_F(GrassDrawingTest, TheStagesMixTheTuftTheGroundsLightMapTheWaveShadeAndThe
   for (const Stage& st : stages) EXPECT_EQ(s.stages[st.stage][st.type], st.value) << st.stage << " " << st.type;
   EXPECT_EQ(s.samplers[1][D3DSAMP_ADDRESSU], DWORD(D3DTADDRESS_MIRROR));
   EXPECT_EQ(s.samplers[1][D3DSAMP_ADDRESSV], DWORD(D3DTADDRESS_MIRROR));
+  // The light map is sampled with the filters the device already has.
+  EXPECT_EQ(s.samplers[1][D3DSAMP_MINFILTER], minFilter);
+  EXPECT_EQ(s.samplers[1][D3DSAMP_MAGFILTER], magFilter);
   EXPECT_EQ(s.renderStates[D3DRS_ALPHABLENDENABLE], DWORD(TRUE));
   EXPECT_EQ(s.renderStates[D3DRS_ALPHATESTENABLE], DWORD(TRUE));
   EXPECT_EQ(s.renderStates[D3DRS_ZWRITEENABLE], DWORD(TRUE));

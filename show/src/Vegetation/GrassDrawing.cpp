@@ -76,9 +76,6 @@ void GrassGenerator::SetRenderStates() {
   cache->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, lightMap ? lightMap->GetTextureTransformFlags() : 0);
   cache->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
   cache->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
-  // The ground's light map spans the whole patch: filtered, each tuft takes the colour under it smoothly.
-  cache->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  cache->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   cache->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_CURRENT);
   cache->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   cache->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
