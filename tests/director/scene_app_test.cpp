@@ -27,6 +27,12 @@ std::vector<std::string> Names(const std::vector<GeomObject*>& objects) {
   return names;
 }
 
+std::vector<std::string> Names(const CSortedObjectList& list) {
+  std::vector<GeomObject*> objects;
+  for (const CSortedObjectList::Entry& entry : list.m_Entries) objects.push_back(entry.second);
+  return Names(objects);
+}
+
 std::vector<std::string> ModifierNames(Object* object) {
   std::vector<std::string> names;
   for (ObjectModifier* m : object->GetModifiers()) names.push_back(m->GetName());
@@ -102,6 +108,9 @@ TEST_F(SceneAppTest, SetUpAtTheHighestQuality) {
   ASSERT_NE(app.m_pSkybox, nullptr);
   EXPECT_EQ(Names(app.m_UnderwaterObjects), (std::vector<std::string>{"under_rock"}));
   EXPECT_EQ(Names(app.m_SurfaceObjects), (std::vector<std::string>{"Palm01_01"}));  // the water is the pond's
+  // The frame draws the two sets through their distance-sorted lists.
+  EXPECT_EQ(Names(app.m_UnderwaterList), Names(app.m_UnderwaterObjects));
+  EXPECT_EQ(Names(app.m_SurfaceList), Names(app.m_SurfaceObjects));
   // The camera's noise: its own tilt and sway, and the path's turn and wander.
   EXPECT_EQ(ModifierNames(app.m_pMainScene->GetObject("Camera01")),
             (std::vector<std::string>{"NoiseRotation", "NoiseTranslation"}));

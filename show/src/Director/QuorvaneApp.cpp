@@ -73,6 +73,8 @@ void CQuorvaneApp::ReleaseScene() {
   ReleasePalmBends();
   m_UnderwaterObjects.clear();
   m_SurfaceObjects.clear();
+  m_UnderwaterList.m_Entries.clear();
+  m_SurfaceList.m_Entries.clear();
   m_pWaterObject = nullptr;
   m_pSkybox = nullptr;
 }

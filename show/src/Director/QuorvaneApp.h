@@ -18,6 +18,7 @@
 #include "Director/InteractiveCamera.h"
 #include "Engine/DXUtil.h"
 #include "Engine/ScreensaverApp.h"
+#include "Vegetation/SortedObjectList.h"
 
 class Camera;
 class CBoidsSetup;
@@ -196,6 +197,9 @@ class CQuorvaneApp : public CScreensaverApp {
 
   std::vector<GeomObject*> m_UnderwaterObjects;
   std::vector<GeomObject*> m_SurfaceObjects;
+  // The same two sets, drawn far to near from the camera every frame.
+  CSortedObjectList m_UnderwaterList;
+  CSortedObjectList m_SurfaceList;
 
   // The camera animation: noise on "Camera01" and on its path object "Dummy_Camera01".
   QuorvaneCameraTranslation m_CameraTranslation;

@@ -120,10 +120,10 @@ void CQuorvaneApp::RenderScene() {
   RunFrameStep("Corals update", [this] { UpdateCorals(); });
   RunFrameStep("Fish update", [this] { UpdateFishes(); });
 
-  // 9. Under water: the objects, the fish, the grass.
+  // 9. Under water: the objects, the grass, then the fish, blended over both.
   RunFrameStep("Under-water objects", [this] { RenderUnderwaterObjects(); });
-  RunFrameStep("Fish", [this] { RenderFishes(); });
   RunFrameStep("Grass", [this] { RenderGrass(); });
+  RunFrameStep("Fish", [this] { RenderFishes(); });
 
   // 10. Plankton round the camera.
   if (camera) camera->Apply();
