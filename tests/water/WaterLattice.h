@@ -1,5 +1,6 @@
 // A water mesh for the tests: a flat lattice of spacing d over the grid cells (a0, b0) .. (a1, b1) at
-// height z, wound as the scene's water is (its normals point up), plus loose vertices in no triangle.
+// height z, wound as the scene's water is (counter-clockwise from above, so the pond's normals point
+// down), plus loose vertices in no triangle.
 #pragma once
 
 #include <memory>
@@ -27,8 +28,8 @@ inline std::unique_ptr<GeomObject> MakeWaterLattice(float d, int a0, int b0, int
     for (int c = 0; c < a1 - a0; ++c) {
       const uint16_t v00 = uint16_t(r * columns + c), v10 = uint16_t(v00 + 1), v01 = uint16_t(v00 + columns),
                      v11 = uint16_t(v01 + 1);
-      mesh.AddTriangle(v00, v11, v10);
-      mesh.AddTriangle(v00, v01, v11);
+      mesh.AddTriangle(v00, v10, v11);
+      mesh.AddTriangle(v00, v11, v01);
     }
   }
   for (const SA::Vec3& p : loose) {

@@ -34,7 +34,8 @@ class FFTWaterTest : public ::testing::Test {
   }
 
   // A lattice of spacing d from cell (a0, b0) to (a1, b1) at height z, with its triangles wound as the
-  // scene's water is (normals up), plus loose vertices that belong to no triangle.
+  // scene's water is (counter-clockwise from above: normals down), plus loose vertices that belong to no
+  // triangle.
   Mesh* Lattice(float d, int a0, int b0, int a1, int b1, float z = 0, const std::vector<SceneAuthoring::Vec3>& loose = {}) {
     object = MakeWaterLattice(d, a0, b0, a1, b1, z, loose);
     return object->m_Parts[0].get();
@@ -158,23 +159,25 @@ TEST_F(FFTWaterTest, NormalsAndTangentsOfAnInclinedPlane) {
   w.m_fHeightScale = 1;
   // Height rises by 5 a cell along a: the plane z = x / 2.
   ShapeSurface([](int p, int) { return CFFTWater::CHeightField::Sample{0, 0, 5.0f * float(p)}; });
-  D3DXVECTOR3 up(-0.5f, 0, 1), alongA(1, 0, 0.5f), alongB(0, 1, 0);
-  D3DXVec3Normalize(&up, &up);
+  // The scene's winding gives the normal below the plane, the passes' normal negated.
+  D3DXVECTOR3 down(0.5f, 0, -1), alongA(1, 0, 0.5f), alongB(0, 1, 0);
+  D3DXVec3Normalize(&down, &down);
   D3DXVec3Normalize(&alongA, &alongA);
   for (int a = 1; a < 14; ++a) {
     for (int b = 1; b < 14; ++b) {
       const FFTWaterVertex& v = At(a, b);
-      EXPECT_NEAR(v.m_Normal.x, up.x, 1e-5) << a << " " << b;
-      EXPECT_NEAR(v.m_Normal.z, up.z, 1e-5) << a << " " << b;
+      EXPECT_NEAR(v.m_Normal.x, down.x, 1e-5) << a << " " << b;
+      EXPECT_NEAR(v.m_Normal.z, down.z, 1e-5) << a << " " << b;
       EXPECT_NEAR(v.m_TangentA.x, alongA.x, 1e-5);
       EXPECT_NEAR(v.m_TangentA.z, alongA.z, 1e-5);
       EXPECT_NEAR(v.m_TangentB.y, 1.0f, 1e-6);
     }
   }
-  // A flat lattice wound as the scene's water faces up; a loose vertex keeps a zero normal.
+  // A flat lattice wound as the scene's water (counter-clockwise from above) gets normals pointing down;
+  // a loose vertex keeps a zero normal.
   CFFTWater& flat = Water(Lattice(d, 0, 0, 3, 3, 0, {{100, 100, 0}}));
   flat.Update();
-  EXPECT_FLOAT_EQ(At(1, 1).m_Normal.z, 1.0f);
+  EXPECT_FLOAT_EQ(At(1, 1).m_Normal.z, -1.0f);
   EXPECT_EQ(flat.m_Vertices.back().m_Normal, D3DXVECTOR3(0, 0, 0));
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -326,6 +328,39 @@ TEST_F(PondFrameTest, AtTheLowestQualityTheDiffuseTextureIsDrawnWithoutPixelShad
   EXPECT_EQ(pond->m_WaterTechnique.m_Passes.size(), 2u);
   EXPECT_GT(c.r + c.g + c.b, 60) << "the water is drawn";
   EXPECT_FALSE(pond->m_bPixelShadersEnabled);
+}
+
+// Every pass culls the triangles seen clockwise, the scene's water being wound counter-clockwise seen
+// from above; each lies a little in front of the one before it, or the depth test the base pass wrote
+// would drop it (the reflections would not show); the base pass takes its texture factor from the
+// water's back colour.
+TEST_F(PondFrameTest, EveryPassCullsClockwiseAndLiesInFrontOfTheOneBefore) {
+  // Released on every way out, or the device would still be held at the end.
+  std::unique_ptr<IDirect3DTexture9, void (*)(IDirect3DTexture9*)> reflection(
+      SolidTexture(device.Get(), 0xFF808080), [](IDirect3DTexture9* t) { t->Release(); });
+  for (int quality : {2, 0}) {
+    SetUpPond(quality, quality ? reflection.get() : nullptr);
+    Frame(0.0);
+    const std::vector<EffectPass>& passes = pond->m_WaterTechnique.m_Passes;
+    ASSERT_EQ(passes.size(), quality ? 4u : 2u);
+    float previousBias = 1;
+    for (size_t i = 0; i < passes.size(); ++i) {
+      std::map<D3DRENDERSTATETYPE, const EffectVariable*> states;
+      for (const RenderStateEntry& e : passes[i].m_RenderStates) states[e.m_State] = e.m_pVariable.get();
+      ASSERT_TRUE(states.count(D3DRS_CULLMODE) && states.count(D3DRS_DEPTHBIAS)) << quality << " " << i;
+      EXPECT_EQ(states[D3DRS_CULLMODE]->m_nValue, D3DCULL_CW) << quality << " " << i;
+      float bias;
+      memcpy(&bias, &states[D3DRS_DEPTHBIAS]->m_nValue, sizeof bias);
+      if (i == 0) {
+        EXPECT_EQ(bias, 0);
+        ASSERT_TRUE(states.count(D3DRS_TEXTUREFACTOR)) << quality;
+        EXPECT_EQ(states[D3DRS_TEXTUREFACTOR]->m_strName, "WaterBackColor");
+      } else {
+        EXPECT_LT(bias, previousBias) << quality << " " << i;
+      }
+      previousBias = bias;
+    }
+  }
 }
 
 }  // namespace

@@ -45,12 +45,14 @@ MeshBuilder WaterLattice(const std::vector<float>& lines) {
       mesh.AddVertex(v);
     }
   }
-  // Wound as the pond's normals expect: the cross product of each triangle's first two edges points down.
+  // Wound for the water passes' clockwise culling: seen from above each triangle runs counter-clockwise
+  // (the cross product of its first two edges points up), so the pond's normals, the negated sums of
+  // those products, point down and its passes turn them up again.
   for (int r = 0; r + 1 < n; ++r) {
     for (int c = 0; c + 1 < n; ++c) {
       const uint16_t a = uint16_t(r * n + c), b = uint16_t(a + 1), d = uint16_t(a + n), e = uint16_t(d + 1);
-      mesh.AddTriangle(a, e, b);
-      mesh.AddTriangle(a, d, e);
+      mesh.AddTriangle(a, b, e);
+      mesh.AddTriangle(a, e, d);
     }
   }
   return mesh;
