@@ -1,7 +1,7 @@
 // The fish bend renderer: the constant block (with its guards against zero lengths, angles, attenuations
 // and caustic sizes), the key-mesh vertices at the offsets each vertex format gives, the bend on the
-// processor, and on a real device: the programs assemble and a bent body looks different from a straight
-// one.
+// processor, and on a real device: the programs assemble, a bent body looks different from a straight
+// one, and the program puts the bent vertices where the processor's formula does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -183,6 +183,106 @@ TEST_F(BendDevice, TheProgramsAssembleAndABentBodyLeavesItsStraightOutline) {
   EXPECT_GT(bent, 0);
   EXPECT_NE(straight, bent);
   EXPECT_EQ(mark.Text().find("FAILED"), std::string::npos) << mark.Text();
+}
+
+// The back buffer read back whole, 0xRRGGBB row by row; empty when it cannot be read.
+std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice9* device, int width, int height) {
+  std::vector<uint32_t> pixels;
+  IDirect3DSurface9 *back = nullptr, *copy = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+  device->CreateOffscreenPlainSurface(UINT(width), UINT(height), D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  D3DLOCKED_RECT locked;
+  if (back && copy && SUCCEEDED(device->GetRenderTargetData(back, copy)) &&
+      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF);
+    copy->UnlockRect();
+  }
+  if (copy) copy->Release();
+  if (back) back->Release();
+  return pixels;
+}
+
+// One small square facing -y around `centre` (half size `half`), as a body of two equal key meshes.
+std::unique_ptr<GeomObject> Marker(const D3DXVECTOR3& centre, float half) {
+  SA::MeshBuilder square(SA::Fvf::kPositionNormalTex1);
+  for (int corner = 0; corner < 4; ++corner) {
+    SA::Vertex v;
+    v.position = {centre.x + (corner & 1 ? half : -half), centre.y, centre.z + (corner & 2 ? half : -half)};
+    v.normal = {0, -1, 0};
+    square.AddVertex(v);
+  }
+  square.AddTriangle(0, 1, 3);
+  square.AddTriangle(0, 3, 2);
+  SA::MeshBuilder second = square;
+  SA::GeomObjectBuilder builder("Fish_marker_01_body");
+  builder.AddMesh(square).AddMeshFrame(1000, {second});
+  ScenePack::GeomObject record;
+  builder.WriteTo(&record);
+  return std::unique_ptr<GeomObject>(new GeomObject(record, nullptr));
+}
+
+// Squares at known places along the body, drawn bent by the program at several angles, signs included:
+// the middle of the pixels each one covers is where the processor's bend puts its centre. A bend with the
+// wrong sign, about the wrong axis or by the wrong amount puts them elsewhere.
+TEST(BendProgram, BendsTheVerticesAsTheFormulaDoes) {
+  const int size = 128;
+  TestDevice device(size, size);
+  ASSERT_NE(device.Get(), nullptr);
+  DeviceStateCache::Instance()->ResetToDefaults(device.Get());
+  struct Cleanup {
+    ~Cleanup() {
+      BendMeshAnimation::ReleaseShaders();
+      DeviceStateCache::Instance()->m_pDevice = nullptr;
+    }
+  } cleanup;
+  const float length = 10;
+  Camera camera("Camera");
+  D3DXMATRIX world;  // at (-10, -40, 0) looking along +y, image right along +x, up along +z
+  D3DXMatrixIdentity(&world);
+  world(1, 0) = 0, world(1, 1) = 0, world(1, 2) = 1;
+  world(2, 0) = 0, world(2, 1) = -1, world(2, 2) = 0;
+  world(3, 0) = -10, world(3, 1) = -40, world(3, 2) = 0;
+  camera.SetWorldMatrix(world);
+  camera.UpdateView();
+  camera.SetFov(0.8f);
+  camera.SetAspect(1);
+  const D3DXMATRIX viewProjection = camera.GetViewMatrix() * camera.GetProjectionMatrix();
+  int compared = 0;
+  for (const D3DXVECTOR3 centre : {D3DXVECTOR3(-3, 0, 0), D3DXVECTOR3(-8, 0, 1.5f), D3DXVECTOR3(-14, 0, -1)}) {
+    std::unique_ptr<GeomObject> body = Marker(centre, 0.4f);
+    BendMeshAnimation bend;
+    ASSERT_TRUE(bend.Init(body.get()));
+    ASSERT_TRUE(bend.CreateBuffers());
+    ASSERT_TRUE(bend.CreateShader(device.Get()));
+    bend.m_fBendLength = length;
+    bend.m_Player.StartSeconds(0, 1, 0, 1, -1, false);
+    for (float angle : {0.0f, 0.4f, 0.9f, 1.3f, -0.7f}) {
+      IDirect3DDevice9* d = device.Get();
+      d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1, 0);
+      d->BeginScene();
+      bend.m_fBendAngle = angle;
+      bend.Render(&camera, nullptr);
+      d->EndScene();
+      const std::vector<uint32_t> pixels = ReadBackBuffer(d, size, size);
+      ASSERT_EQ(pixels.size(), size_t(size * size));
+      double sumX = 0, sumY = 0;
+      int covered = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+          if (pixels[size_t(y * size + x)] != 0x0000FF) sumX += x + 0.5, sumY += y + 0.5, ++covered;
+      const D3DXVECTOR3 bent = BendMeshAnimation::BendPosition(centre, length, angle);
+      D3DXVECTOR3 clip;
+      D3DXVec3TransformCoord(&clip, &bent, &viewProjection);
+      const double expectedX = (clip.x + 1) / 2 * size, expectedY = (1 - clip.y) / 2 * size;
+      ASSERT_GT(covered, 3) << "the square at x " << centre.x << " bent by " << angle << " is on the screen";
+      EXPECT_NEAR(sumX / covered, expectedX, 1.0) << "x " << centre.x << ", angle " << angle;
+      EXPECT_NEAR(sumY / covered, expectedY, 1.0) << "x " << centre.x << ", angle " << angle;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 15);
 }
 
 }  // namespace
