@@ -18,7 +18,11 @@ void CSortedObjectList::Render(Object* viewer) {
     const float distance = D3DXVec3Length(&offset);
     entry.first = distance == distance ? distance : -1.0f;
   }
-  std::sort(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) { return a.first > b.first; });
+  // Entries at the same distance keep their order: many objects have their pivot at the scene's origin,
+  // and a blended one that writes no depth (the waterfall) must stay after the opaque one at its place
+  // (the cliff behind it), or that covers it.
+  std::stable_sort(m_Entries.begin(), m_Entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.first > b.first; });
   for (Entry& entry : m_Entries)
     for (unsigned part = 0; part < entry.second->m_Parts.size(); ++part) entry.second->RenderMesh(m_pDevice, part);
 }

@@ -14,7 +14,8 @@ class CSortedObjectList {
  public:
   typedef std::pair<float, GeomObject*> Entry;  // distance, object (not owned)
 
-  // Draws every mesh part of every entry, farthest entry first.
+  // Draws every mesh part of every entry, farthest entry first; entries at the same distance keep the
+  // order they were added in.
   void Render(Object* viewer);
   void Add(GeomObject* object) { m_Entries.push_back(Entry(0.0f, object)); }
 
