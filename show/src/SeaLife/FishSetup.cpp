@@ -67,6 +67,21 @@ void BindSwimmerKey(TuningControl& tuning, const char* key, float fallback, cons
 
 const float kNoDefault = std::numeric_limits<float>::quiet_NaN();
 
+// A clone's scale lies within these bounds: a fish of no size or of a size beyond the aquarium's has no
+// path to plan (and an infinite one would never find one).
+const float kSmallestScale = 0.01f, kLargestScale = 100.0f;
+
+// The scale factor of `key`, kept within the bounds (a value that is no number counts as 1), with a log
+// line when it was cut.
+float ScaleFactor(TuningControl& tuning, const std::string& key) {
+  const float value = *tuning.GetValuePtrWithDefault(key, 1.0f);
+  const float kept = std::isnan(value) ? 1.0f : Clamp(value, kSmallestScale, kLargestScale);
+  if (!(kept == value))
+    g_Log.Print("%s %g is outside %g..%g and was cut to %g\n", key.c_str(), double(value), double(kSmallestScale),
+                double(kLargestScale), double(kept));
+  return kept;
+}
+
 }  // namespace
 
 CFishSetup::CFishSetup() = default;
@@ -152,8 +167,8 @@ void CFishSetup::CloneFishes() {
     std::string kind;
     if (!FishKind(model->GetName(), &kind)) continue;
     const std::string prefix = "Fishes." + kind + ".";
-    const float scaleFrom = *tuning.GetValuePtrWithDefault(prefix + "ScaleFactor.From", 1.0f);
-    const float scaleTo = *tuning.GetValuePtrWithDefault(prefix + "ScaleFactor.To", 1.0f);
+    const float scaleFrom = ScaleFactor(tuning, prefix + "ScaleFactor.From");
+    const float scaleTo = ScaleFactor(tuning, prefix + "ScaleFactor.To");
     int from = 0, to = 0;
     CloneRange(*tuning.GetValuePtrWithDefault(prefix + "NumClones.From", 1.0f),
                *tuning.GetValuePtrWithDefault(prefix + "NumClones.To", 5.0f), m_nGraphicsQuality, &from, &to);
@@ -218,6 +233,16 @@ void CFishSetup::ApplyFishSpeedParameters() {
   }
 }
 
+D3DXVECTOR3 CFishSetup::FreeAquariumPlace(float size) const {
+  const CAquariumGrid& grid = m_Fishes.m_Grid;
+  D3DXVECTOR3 place = grid.GetCentre();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    D3DXVECTOR3 p;
+    if (grid.RandomStartPoint(size, &p) && !grid.IsBlocked(BoxAround(p, 1))) return p;
+  }
+  return place;
+}
+
 void CFishSetup::InitFishSchools() {
   m_Fishes.InitAquarium(m_pScene);
   m_Fishes.m_pLight = m_pScene->GetLight("Omni01");
@@ -225,8 +250,12 @@ void CFishSetup::InitFishSchools() {
     for (int i = 0; i < 15; ++i) model->Clone(Numbered("_%02i", i), m_pScene, nullptr, true, false, true, true);
     m_Fishes.m_SchoolTemplates[model->GetName()] = 15;
   }
+  if (m_StartPoints.empty() && !m_FishesByKind.empty())
+    g_Log.Print("No fish start points (Dummy_fishstart*) in the scene: the fish start at free places of the "
+                "aquarium\n");
   for (auto& entry : m_FishesByKind)
     for (auto& fish : entry.second) {
+      if (m_StartPoints.empty()) fish->m_vStartPosition = FreeAquariumPlace(fish->m_fLength);
       fish->FindStartDirection(&m_Fishes.m_Grid);
       m_Fishes.AddFish(fish.get());
     }

@@ -41,6 +41,9 @@ class CFishSetup {
   // The start dummy for the next fish (evenly used, never the last one while another is as free);
   // -1 without dummies.
   int ChooseStartPoint();
+  // A free place of the aquarium at least `size` inside its box (its centre when no draw found one),
+  // where a fish starts in a scene without start points.
+  D3DXVECTOR3 FreeAquariumPlace(float size) const;
 
   // The frame, in the scene application's order: the camera, the swimmers' moves, the fish drawing.
   void SetCamera(Object* camera);
