@@ -12,10 +12,9 @@ MusicTrack::MusicTrack(const Bass::Functions* bass) : m_pBass(bass) {}
 
 MusicTrack::~MusicTrack() {
   Stop();
-  delete m_pDirectShow;
-  m_pDirectShow = nullptr;
-  delete m_pOggStream;
-  m_pOggStream = nullptr;
+  // A player whose thread does not end is kept rather than freed under its thread.
+  ReleaseThreadObject(m_pDirectShow);
+  ReleaseThreadObject(m_pOggStream);
   if (m_hBassStream && m_pBass) m_pBass->StreamFree(m_hBassStream);
   m_hBassStream = 0;
 }
