@@ -145,5 +145,12 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
   });
   rebuilt(".WindX", &m_Wind[0]);
   rebuilt(".WindY", &m_Wind[1]);
-  t.AddChangeHandler(m_strPrefix + wave + ".Gravitation", [](float v) { g_fWaveGravitation = v; });
+  t.AddChangeHandler(m_strPrefix + wave + ".Gravitation", [](float v) {
+    // The dispersion takes its square root: a constant of 0 or below (or no number) makes every height NaN.
+    if (!(v > 0 && std::isfinite(v))) {
+      g_Log.Print("Water gravitation %g refused: it must be above 0\n", double(v));
+      return;
+    }
+    g_fWaveGravitation = v;
+  });
 }
