@@ -190,6 +190,35 @@ TEST_F(SceneAppTest, SectionsFogTheirObjectsAndTheFrameFogsTheRest) {
   EXPECT_EQ(app.m_ClearColor, ToD3DColor(D3DXCOLOR(0.0f, 0.4627451f, 0.5568628f, 1.0f)));
 }
 
+TEST_F(SceneAppTest, AFogFileWithoutTheUnderWaterSectionKeepsItsShippedFogAndItsLineNumbers) {
+  // A CR LF file whose second line is a malformed pattern, and no "Underwater" section.
+  const std::string path = Folder() + "/custom_fog.txt";
+  FILE* fog = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fog, nullptr);
+  std::fputs("[Surface]\r\n(Palm\r\nPalm.*\r\n", fog);
+  std::fclose(fog);
+  const std::string log = SetUpScene(4);
+  fog = std::fopen(path.c_str(), "wb");  // the shipped file again for the other tests
+  ASSERT_NE(fog, nullptr);
+  std::fputs("[Underwater]\r\nunder_.*\r\n", fog);
+  std::fclose(fog);
+
+  EXPECT_NE(log.find("\"custom_fog.txt\" line 2: the object pattern \"(Palm\" is skipped"), std::string::npos) << log;
+  EXPECT_NE(log.find("has no \"[Underwater]\" section: the under-water fog keeps its shipped values"),
+            std::string::npos)
+      << log;
+  ASSERT_NE(app.m_pUnderwaterSection, nullptr);
+  EXPECT_TRUE(app.m_pUnderwaterSection->objects.empty());
+  app.UpdateCamera();
+  app.UpdateFogDensity();
+  app.ApplyUnderwaterFog();
+  FogController shipped;
+  shipped.Init(app.m_Tuning, "Fog.Controller", "Underwater");
+  shipped.SetCamera(app.m_pMainScene->GetDefaultCamera());
+  EXPECT_FLOAT_EQ(app.m_fUnderwaterFogDensity, shipped.GetFogDensity());
+  EXPECT_NE(app.m_fUnderwaterFogDensity, 0.0038900082f);
+}
+
 TEST_F(SceneAppTest, ClipPlaneFollowsTheWaterOrTheSeaLevel) {
   SetUpScene(4);
   ASSERT_NE(app.m_pWaterObject, nullptr);

@@ -109,6 +109,22 @@ TEST_F(LeavesTest, TheListFilesGroups) {
   }
 }
 
+TEST_F(LeavesTest, AnEmptyOrMissingListFileIsLogged) {
+  MountedMemoryStorage storage;
+  storage.Put("EmptyLeaves.txt", "");
+  storage.Put("SomeLeaves.txt", "[Palm]\r\nPalm_leaf.*\r\n");
+  for (const char* name : {"EmptyLeaves.txt", "NoSuchLeaves.txt"}) {
+    LogWatch log;
+    EXPECT_TRUE(ReadListFileLines(name).empty()) << name;
+    EXPECT_NE(log.Text().find(std::string("Error: Failed to open strings file name \"") + name + "\".\n"),
+              std::string::npos)
+        << name << ": " << log.Text();
+  }
+  LogWatch log;
+  EXPECT_EQ(ReadListFileLines("SomeLeaves.txt"), (std::vector<std::string>{"[Palm]", "Palm_leaf.*"}));
+  EXPECT_EQ(log.Text(), "");
+}
+
 TEST_F(LeavesTest, TheSceneHandsItsLeafObjectsOver) {
   Add("Bare_leaf", 0, 0);
   manager.reset(new LeavesManager(scene.get()));

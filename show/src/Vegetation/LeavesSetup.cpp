@@ -23,7 +23,8 @@ void BindVector(TuningControl& tuning, const std::string& key, D3DXVECTOR4* targ
 std::vector<std::string> ReadListFileLines(const std::string& fileName) {
   std::string text;
   std::vector<std::string> lines;
-  if (!Storage::ReadWholeFile(Storage::GetMainStorage(), fileName, &text)) {
+  // An empty file names no groups: it is as much a failure to read the list as a missing one.
+  if (!Storage::ReadWholeFile(Storage::GetMainStorage(), fileName, &text) || text.empty()) {
     g_Log.Print("Error: Failed to open strings file name \"%s\".\n", fileName.c_str());
     return lines;
   }
