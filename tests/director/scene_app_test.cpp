@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DeviceDoubles.h"
 #include "Director/QuorvaneApp.h"
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
@@ -15,6 +16,7 @@
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
 #include "SceneAuthoring/SceneBuilder.h"
+#include "TestDevice.h"
 
 namespace {
 
@@ -217,6 +219,50 @@ TEST_F(SceneAppTest, AFogFileWithoutTheUnderWaterSectionKeepsItsShippedFogAndIts
   shipped.SetCamera(app.m_pMainScene->GetDefaultCamera());
   EXPECT_FLOAT_EQ(app.m_fUnderwaterFogDensity, shipped.GetFogDensity());
   EXPECT_NE(app.m_fUnderwaterFogDensity, 0.0038900082f);
+}
+
+// A real device whose render-target textures of the given widths cannot be made.
+class NoTargetsOfWidth : public ProxyDevice {
+ public:
+  NoTargetsOfWidth(IDirect3DDevice9* real, std::vector<UINT> widths) : ProxyDevice(real), m_Widths(widths) {}
+  STDMETHOD(CreateTexture)(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                           IDirect3DTexture9** out, HANDLE* shared) override {
+    if ((usage & D3DUSAGE_RENDERTARGET) && std::count(m_Widths.begin(), m_Widths.end(), width)) {
+      ++m_nRefused;
+      return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    return ProxyDevice::CreateTexture(width, height, levels, usage, format, pool, out, shared);
+  }
+  std::vector<UINT> m_Widths;
+  int m_nRefused = 0;
+};
+
+TEST_F(SceneAppTest, AFailedMixedBumpIsTriedAgainAtTheLowerLevelBeforeTheQualityGoesDown) {
+  SetUpScene(2);  // without a device: the water's textures wait for one
+  TestDevice real(64, 64);
+  ASSERT_NE(real.Get(), nullptr);
+  // The mixed-bump target is 200 wide at level 2 and 100 at level 1: neither can be made.
+  NoTargetsOfWidth device(real.Get(), {200, 100});
+  DeviceStateCache::Instance()->ResetToDefaults(&device);
+  SetTuning("Water.Textures.Bump.Width", 200);
+  SetTuning("Water.Textures.Bump.Height", 200);
+  SetTuning("Water.Textures.Reflection.Width", 32);
+  SetTuning("Water.Textures.Reflection.Height", 32);
+  app.m_pd3dDevice = &device;
+  app.m_nQualityLevel = 2;
+  const size_t mark = g_Log.GetText().size();
+  app.InitWaterMaps();
+  const std::string log = g_Log.GetText().substr(mark);
+  app.m_pd3dDevice = nullptr;
+  app.ReleaseScene();
+  DeviceStateCache::Instance()->ResetToDefaults(nullptr);
+  size_t failures = 0;
+  for (size_t at = log.find("FAILED to init mixed bump texture"); at != std::string::npos;
+       at = log.find("FAILED to init mixed bump texture", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 2u) << "level 1 was not tried:\n" << log;
+  EXPECT_EQ(device.m_nRefused, 2);
+  EXPECT_EQ(app.m_nQualityLevel, 0) << "a level whose mixed bump failed was kept";
 }
 
 TEST_F(SceneAppTest, ClipPlaneFollowsTheWaterOrTheSeaLevel) {

@@ -245,6 +245,8 @@ HRESULT CQuorvaneApp::InitWaterTextures(int level) {
   if (FAILED(hr)) {
     g_Log.Print("FAILED to create reflect texture: %s\n", DXGetErrorStringA(hr));
   } else {
+    // A failed try turned the mixed bump off: a retry at a lower level tries it again.
+    w.pond.m_bMixedBumpEnabled = true;
     hr = w.pond.InitMixedBumpEffect();
     if (FAILED(hr)) g_Log.Print("FAILED to init mixed bump texture: %s\n", DXGetErrorStringA(hr));
   }
