@@ -265,6 +265,17 @@ TEST_F(SceneAppTest, AFailedMixedBumpIsTriedAgainAtTheLowerLevelBeforeTheQuality
   EXPECT_EQ(app.m_nQualityLevel, 0) << "a level whose mixed bump failed was kept";
 }
 
+TEST_F(SceneAppTest, HandlersIntoTheScenesObjectsGoWithTheScene) {
+  SetUpScene(4);
+  const size_t before = app.m_Tuning.GetHandlerCount();
+  const size_t scene = app.m_SceneTuningHandlers.GetCount();
+  EXPECT_GT(scene, 0u) << "the cameras and lights bind their keys";
+  app.ReleaseScene();
+  ASSERT_EQ(app.m_SceneTuningHandlers.GetCount(), 0u);
+  ASSERT_LE(app.m_Tuning.GetHandlerCount(), before - scene);
+  app.m_Tuning.NotifyChange("Camera.FOV", 50);  // reaches no freed camera
+}
+
 TEST_F(SceneAppTest, ClipPlaneFollowsTheWaterOrTheSeaLevel) {
   SetUpScene(4);
   ASSERT_NE(app.m_pWaterObject, nullptr);

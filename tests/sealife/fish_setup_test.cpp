@@ -253,4 +253,16 @@ TEST_F(FishScene, ScaleFactorsAreKeptWithinTheirBoundsAndTheSetUpEnds) {
   setup.Release();
 }
 
+TEST_F(FishScene, TheTuningHandlersGoWhenTheSeaLifeIsReleased) {
+  Build(true);
+  const size_t before = tuning_.GetHandlerCount();
+  CFishSetup setup;
+  setup.InitFishes(&scene_, tuning_, 4);
+  ASSERT_NE(setup.m_pShark, nullptr);
+  EXPECT_GT(tuning_.GetHandlerCount(), before);
+  setup.Release();
+  ASSERT_EQ(tuning_.GetHandlerCount(), before) << "handlers into the released fish and materials stay behind";
+  tuning_.NotifyChange("Caustic.AnimationSpeed", 12);  // reaches nothing
+}
+
 }  // namespace

@@ -178,6 +178,17 @@ TEST_F(LeavesTest, TheGroupsKeysReachItsLeavesAtOnceAndOnEveryChange) {
   EXPECT_FLOAT_EQ(manager->m_Leaves[1]->m_WaveSpeed.x, 0.9f);
 }
 
+TEST_F(LeavesTest, TheGroupsKeysGoWithTheManager) {
+  const size_t before = tuning.GetHandlerCount();
+  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"});
+  ASSERT_EQ(manager->m_Leaves.size(), 2u);
+  EXPECT_GT(tuning.GetHandlerCount(), before);
+  manager.reset();
+  ASSERT_EQ(tuning.GetHandlerCount(), before) << "handlers into the freed leaves stay behind";
+  *tuning.GetValuePtr("Leaves.Palm.WaveSpeed.X") = 0.9f;
+  tuning.NotifyChange("Leaves.Palm.WaveSpeed.X", 0.9f);  // reaches nothing
+}
+
 TEST_F(LeavesTest, MaterialsWithAMixModeGetTheMixingLeavesEffect) {
   GeomObject* plain = scene->GetGeomObject("Palm_leaf01");
   GeomObject* mixed = scene->GetGeomObject("Palm_leaf02");

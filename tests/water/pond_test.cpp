@@ -151,6 +151,17 @@ TEST_F(PondTest, AGravitationOfZeroOrBelowIsRefusedAndTheHeightsStayNumbers) {
   }
 }
 
+TEST_F(PondTest, TheTuningHandlersGoWithThePond) {
+  TuningControl tuning;
+  const size_t before = tuning.GetHandlerCount();
+  Pond().RegisterTuning("Water", &tuning);
+  EXPECT_GT(tuning.GetHandlerCount(), before + 90);
+  pond.reset();
+  ASSERT_EQ(tuning.GetHandlerCount(), before) << "handlers into the freed pond stay behind";
+  tuning.FindLeaf("Water.WaveGeometry.Size").GetValue(0).Set(16);
+  tuning.NotifyChange("Water.WaveGeometry.Size", 16);  // rebuilds nothing
+}
+
 TEST_F(PondTest, TheFresnelKeyRebuildsTheEffectOnlyWhenItsValueDiffers) {
   TuningControl tuning;
   tuning.FindLeaf("Water.Fresnel").GetValue(0).Set(1);

@@ -56,11 +56,11 @@ std::shared_ptr<SkeletalAnimationModifierSSE> AttachSkinning(Scene* scene, GeomO
 
 // Binds one key to a setter of a swimmer that may be gone by the time the key changes.
 template <class T>
-void BindSwimmerKey(TuningControl& tuning, const char* key, float fallback, const std::shared_ptr<T>& swimmer,
-                    void (CShark::*setter)(float)) {
+void BindSwimmerKey(TuningControl& tuning, TuningControl::CRegistrations& handlers, const char* key, float fallback,
+                    const std::shared_ptr<T>& swimmer, void (CShark::*setter)(float)) {
   if (!std::isnan(fallback)) tuning.GetValuePtrWithDefault(key, fallback);
   std::weak_ptr<T> weak = swimmer;
-  tuning.AddChangeHandler(key, [weak, setter](float value) {
+  handlers.AddChangeHandler(tuning, key, [weak, setter](float value) {
     if (auto alive = weak.lock()) (alive.get()->*setter)(value);
   });
 }
@@ -210,7 +210,7 @@ void CFishSetup::SetupFishCaustic(const std::shared_ptr<CAquaFish>& fish) {
       light.m_nAddressU = D3DTADDRESS_WRAP;
       light.m_nAddressV = D3DTADDRESS_WRAP;
       material->SetMapBindingPresent(MaterialMapID_Light, true);
-      m_pTuning->AddChangeHandler("Caustic.AnimationSpeed", [material](float rate) {
+      m_TuningHandlers.AddChangeHandler(*m_pTuning, "Caustic.AnimationSpeed", [material](float rate) {
         material->m_Effect.m_LightMap.SetFrameRate(rate);
       });
       material->SetEffectNamePattern("DiffuseCaustic");
@@ -218,10 +218,10 @@ void CFishSetup::SetupFishCaustic(const std::shared_ptr<CAquaFish>& fish) {
     }
   fish->SetCausticCamera(m_pCausticCamera);
   std::weak_ptr<CAquaFish> weak = fish;
-  m_pTuning->AddChangeHandler("Caustic.Size.Width", "Caustic.Size.Height", "Caustic.Speed.U", "Caustic.Speed.V",
-                              [weak](float width, float height, float u, float v) {
-                                if (auto alive = weak.lock()) alive->SetCausticParameters(width, height, u, v);
-                              });
+  m_TuningHandlers.AddChangeHandler(*m_pTuning, "Caustic.Size.Width", "Caustic.Size.Height", "Caustic.Speed.U",
+                                    "Caustic.Speed.V", [weak](float width, float height, float u, float v) {
+                                      if (auto alive = weak.lock()) alive->SetCausticParameters(width, height, u, v);
+                                    });
 }
 
 void CFishSetup::ApplyFishSpeedParameters() {
@@ -288,13 +288,14 @@ void CFishSetup::InitShark() {
   m_pShark->SetGrid(&m_Fishes.m_Grid);
   std::weak_ptr<CShark> weak = m_pShark;
   TuningControl& tuning = *m_pTuning;
-  BindSwimmerKey(tuning, "Fishes.Shark.Speed", kNoDefault, m_pShark, &CShark::SetSpeed);
-  tuning.AddChangeHandler("Fishes.Shark.BodyAnimation.AnimationSpeed", "Fishes.Shark.BodyAnimation.Attenuation",
-                          "Fishes.Shark.BodyAnimation.PositionFactor", "Fishes.Shark.BodyAnimation.SinFactor",
-                          [weak](float speed, float attenuation, float position, float sine) {
-                            if (auto shark = weak.lock()) shark->SetBodyAnimation(speed, attenuation, position, sine);
-                          });
-  BindSwimmerKey(tuning, "Fishes.Shark.BodyAnimation.Scale", 1.0f, m_pShark, &CShark::SetScale);
+  BindSwimmerKey(tuning, m_TuningHandlers, "Fishes.Shark.Speed", kNoDefault, m_pShark, &CShark::SetSpeed);
+  m_TuningHandlers.AddChangeHandler(
+      tuning, "Fishes.Shark.BodyAnimation.AnimationSpeed", "Fishes.Shark.BodyAnimation.Attenuation",
+      "Fishes.Shark.BodyAnimation.PositionFactor", "Fishes.Shark.BodyAnimation.SinFactor",
+      [weak](float speed, float attenuation, float position, float sine) {
+        if (auto shark = weak.lock()) shark->SetBodyAnimation(speed, attenuation, position, sine);
+      });
+  BindSwimmerKey(tuning, m_TuningHandlers, "Fishes.Shark.BodyAnimation.Scale", 1.0f, m_pShark, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_shark..", [this](Object* dummy) {
     m_pShark->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
@@ -316,8 +317,8 @@ void CFishSetup::InitTurtle() {
   m_pTurtle->SetRoot(root);
   m_pTurtleSkinning = AttachSkinning(m_pScene, body);
   m_pTurtle->SetGrid(&m_Fishes.m_Grid);
-  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Speed", 20.0f, m_pTurtle, &CShark::SetSpeed);
-  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Scale", 1.0f, m_pTurtle, &CShark::SetScale);
+  BindSwimmerKey(*m_pTuning, m_TuningHandlers, "Fishes.Turtle.Speed", 20.0f, m_pTurtle, &CShark::SetSpeed);
+  BindSwimmerKey(*m_pTuning, m_TuningHandlers, "Fishes.Turtle.Scale", 1.0f, m_pTurtle, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_turtle..", [this](Object* dummy) {
     m_pTurtle->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
@@ -351,6 +352,7 @@ std::vector<D3DXVECTOR3> CFishSetup::GetSwimmerPositions() const {
 }
 
 void CFishSetup::Release() {
+  m_TuningHandlers.Clear();
   m_Fishes.ReleaseSchools();
   m_Fishes.m_Fish.clear();
   m_Fishes.m_DrawList.clear();

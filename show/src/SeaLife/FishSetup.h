@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TuningControl.h"
 #include "SeaLife/Fishes.h"
 
 class CAquaFish;
@@ -21,7 +22,6 @@ class Material;
 class Object;
 class Scene;
 class SkeletalAnimationModifierSSE;
-class TuningControl;
 
 class CFishSetup {
  public:
@@ -77,4 +77,7 @@ class CFishSetup {
   std::set<Material*> m_SmallFishMaterials;
   std::vector<IDirect3DBaseTexture9*>* m_pCausticFrames = nullptr;
   Camera* m_pCausticCamera = nullptr;
+  // The handlers of the fish, their materials, the shark and the turtle: they go at Release (the
+  // materials go with the scene).
+  TuningControl::CRegistrations m_TuningHandlers;
 };
