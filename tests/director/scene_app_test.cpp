@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "DeviceDoubles.h"
 #include "Director/QuorvaneApp.h"
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
@@ -15,6 +16,7 @@
 #include "Engine/Log.h"
 #include "Engine/Storage.h"
 #include "SceneAuthoring/SceneBuilder.h"
+#include "TestDevice.h"
 
 namespace {
 
@@ -197,6 +199,90 @@ TEST_F(SceneAppTest, SectionsFogTheirObjectsAndTheFrameFogsTheRest) {
   app.m_pUnderwaterSection = nullptr;
   app.ApplyUnderwaterFog();
   EXPECT_EQ(app.m_ClearColor, ToD3DColor(D3DXCOLOR(0.0f, 0.4627451f, 0.5568628f, 1.0f)));
+}
+
+TEST_F(SceneAppTest, AFogFileWithoutTheUnderWaterSectionKeepsItsShippedFogAndItsLineNumbers) {
+  // A CR LF file whose second line is a malformed pattern, and no "Underwater" section.
+  const std::string path = Folder() + "/custom_fog.txt";
+  FILE* fog = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fog, nullptr);
+  std::fputs("[Surface]\r\n(Palm\r\nPalm.*\r\n", fog);
+  std::fclose(fog);
+  const std::string log = SetUpScene(4);
+  fog = std::fopen(path.c_str(), "wb");  // the shipped file again for the other tests
+  ASSERT_NE(fog, nullptr);
+  std::fputs("[Underwater]\r\nunder_.*\r\n", fog);
+  std::fclose(fog);
+
+  EXPECT_NE(log.find("\"custom_fog.txt\" line 2: the object pattern \"(Palm\" is skipped"), std::string::npos) << log;
+  EXPECT_NE(log.find("has no \"[Underwater]\" section: the under-water fog keeps its shipped values"),
+            std::string::npos)
+      << log;
+  ASSERT_NE(app.m_pUnderwaterSection, nullptr);
+  EXPECT_TRUE(app.m_pUnderwaterSection->objects.empty());
+  app.UpdateCamera();
+  app.UpdateFogDensity();
+  app.ApplyUnderwaterFog();
+  FogController shipped;
+  shipped.Init(app.m_Tuning, "Fog.Controller", "Underwater");
+  shipped.SetCamera(app.m_pMainScene->GetDefaultCamera());
+  EXPECT_FLOAT_EQ(app.m_fUnderwaterFogDensity, shipped.GetFogDensity());
+  EXPECT_NE(app.m_fUnderwaterFogDensity, 0.0038900082f);
+}
+
+// A real device whose render-target textures of the given widths cannot be made.
+class NoTargetsOfWidth : public ProxyDevice {
+ public:
+  NoTargetsOfWidth(IDirect3DDevice9* real, std::vector<UINT> widths) : ProxyDevice(real), m_Widths(widths) {}
+  STDMETHOD(CreateTexture)(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                           IDirect3DTexture9** out, HANDLE* shared) override {
+    if ((usage & D3DUSAGE_RENDERTARGET) && std::count(m_Widths.begin(), m_Widths.end(), width)) {
+      ++m_nRefused;
+      return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    return ProxyDevice::CreateTexture(width, height, levels, usage, format, pool, out, shared);
+  }
+  std::vector<UINT> m_Widths;
+  int m_nRefused = 0;
+};
+
+TEST_F(SceneAppTest, AFailedMixedBumpIsTriedAgainAtTheLowerLevelBeforeTheQualityGoesDown) {
+  SetUpScene(2);  // without a device: the water's textures wait for one
+  TestDevice real(64, 64);
+  ASSERT_NE(real.Get(), nullptr);
+  // The mixed-bump target is 200 wide at level 2 and 100 at level 1: neither can be made.
+  NoTargetsOfWidth device(real.Get(), {200, 100});
+  DeviceStateCache::Instance()->ResetToDefaults(&device);
+  SetTuning("Water.Textures.Bump.Width", 200);
+  SetTuning("Water.Textures.Bump.Height", 200);
+  SetTuning("Water.Textures.Reflection.Width", 32);
+  SetTuning("Water.Textures.Reflection.Height", 32);
+  app.m_pd3dDevice = &device;
+  app.m_nQualityLevel = 2;
+  const size_t mark = g_Log.GetText().size();
+  app.InitWaterMaps();
+  const std::string log = g_Log.GetText().substr(mark);
+  app.m_pd3dDevice = nullptr;
+  app.ReleaseScene();
+  DeviceStateCache::Instance()->ResetToDefaults(nullptr);
+  size_t failures = 0;
+  for (size_t at = log.find("FAILED to init mixed bump texture"); at != std::string::npos;
+       at = log.find("FAILED to init mixed bump texture", at + 1))
+    ++failures;
+  EXPECT_EQ(failures, 2u) << "level 1 was not tried:\n" << log;
+  EXPECT_EQ(device.m_nRefused, 2);
+  EXPECT_EQ(app.m_nQualityLevel, 0) << "a level whose mixed bump failed was kept";
+}
+
+TEST_F(SceneAppTest, HandlersIntoTheScenesObjectsGoWithTheScene) {
+  SetUpScene(4);
+  const size_t before = app.m_Tuning.GetHandlerCount();
+  const size_t scene = app.m_SceneTuningHandlers.GetCount();
+  EXPECT_GT(scene, 0u) << "the cameras and lights bind their keys";
+  app.ReleaseScene();
+  ASSERT_EQ(app.m_SceneTuningHandlers.GetCount(), 0u);
+  ASSERT_LE(app.m_Tuning.GetHandlerCount(), before - scene);
+  app.m_Tuning.NotifyChange("Camera.FOV", 50);  // reaches no freed camera
 }
 
 TEST_F(SceneAppTest, ClipPlaneFollowsTheWaterOrTheSeaLevel) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,61 @@ TEST(TuningTree, RemoveHandlersErasesWholeNameMatches) {
   calls.seen.clear();
   tree.NotifyName("MyScene.A");
   EXPECT_EQ(calls.seen.size(), 1u);
+}
+
+TEST(TuningTree, AHandlerGoesWithTheObjectThatHoldsItsRegistration) {
+  TuningControl tree;
+  struct Owner {
+    float value = 0;
+    float sum = 0;
+    TuningControl::CRegistrations handlers;
+  };
+  std::unique_ptr<Owner> owner(new Owner());
+  Owner* target = owner.get();
+  owner->handlers.AddChangeHandler(tree, "A", [target](float v) { target->value = v; });
+  owner->handlers.AddChangeHandler(tree, "A", "B", [target](float a, float b) { target->sum = a + b; });
+  Calls calls;
+  const TuningControl::THandlerId other = tree.AddChangeHandler("A", calls.One("other"));
+  EXPECT_NE(other, 0u);
+  EXPECT_EQ(owner->handlers.GetCount(), 2u);
+  EXPECT_EQ(tree.GetHandlerCount(), 3u);
+  *tree.GetValuePtr("A") = 2;
+  *tree.GetValuePtr("B") = 3;
+  tree.NotifyAll();
+  EXPECT_EQ(owner->value, 2);
+  EXPECT_EQ(owner->sum, 5);
+  owner.reset();  // a change after the owner went reaches only the handler of another
+  EXPECT_EQ(tree.GetHandlerCount(), 1u);
+  calls.seen.clear();
+  tree.NotifyChange("A", 4);
+  tree.NotifyChange("B", 4);
+  tree.NotifyAll();
+  EXPECT_EQ(calls.seen, (std::vector<std::string>{"other 4", "other 2"}));
+  tree.RemoveHandler(other);
+  tree.RemoveHandler(other);  // once gone, gone
+  EXPECT_EQ(tree.GetHandlerCount(), 0u);
+
+  // A holder that outlives its tree has nothing left to remove.
+  TuningControl::CRegistrations late;
+  {
+    TuningControl shortLived;
+    late.AddChangeHandler(shortLived, "X", [](float) {});
+    EXPECT_EQ(late.GetCount(), 1u);
+  }
+  EXPECT_EQ(late.GetCount(), 0u);
+}
+
+TEST(TuningTree, AHandlerRemovedWhileANotificationRunsIsNotCalled) {
+  TuningControl tree;
+  TuningControl::THandlerId second = 0;
+  int secondCalls = 0;
+  tree.AddChangeHandler("A", [&](float v) {
+    if (v > 0) tree.RemoveHandler(second);
+  });
+  second = tree.AddChangeHandler("A", [&](float) { ++secondCalls; });
+  secondCalls = 0;
+  tree.NotifyChange("A", 1);
+  EXPECT_EQ(secondCalls, 0);
 }
 
 TEST(TuningTree, RedirectsMoveSingleHandlersToTheFormattedName) {

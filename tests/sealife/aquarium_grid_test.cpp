@@ -139,6 +139,60 @@ TEST(AquariumGrid, TheSearchTurnsAwayFromAWallAndFailsWhenBoxedIn) {
   EXPECT_FALSE(cell.FindNextPoint(&out, facingWall, D3DXVECTOR3(6, 2, 2), 180, 50));
 }
 
+// Runs `action` on a thread of its own; false when it did not end within `milliseconds` (the thread is
+// then ended by force, so that the test program goes on).
+bool EndsWithin(void (*action)(), DWORD milliseconds) {
+  HANDLE thread = CreateThread(
+      nullptr, 0, [](void* p) -> DWORD { reinterpret_cast<void (*)()>(p)(); return 0; },
+      reinterpret_cast<void*>(action), 0, nullptr);
+  if (!thread) return false;
+  const bool ended = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+  if (!ended) TerminateThread(thread, 1);
+  CloseHandle(thread);
+  return ended;
+}
+
+TEST(AquariumGrid, TheSearchEndsForASwimmerOfAnyLength) {
+  static const float lengths[] = {INFINITY, 1e30f, -INFINITY, NAN, 0, 6};
+  static float length = 0;
+  for (float l : lengths) {
+    length = l;
+    EXPECT_TRUE(EndsWithin(
+        [] {
+          CAquariumGrid grid;
+          InitOpenGrid(grid, 60);
+          grid.MarkBox(Box(-60, -60, -60, 60, 60, 60), true, true);  // boxed in: the fallback rings run
+          const TPlacedDirection from{D3DXVECTOR3(10, 0, 0), D3DXVECTOR3(1, 0, 0)};
+          TPlacedDirection out;
+          srand(3);
+          EXPECT_FALSE(grid.FindNextPoint(&out, from, D3DXVECTOR3(length, 2, 2), 180, 50));
+        },
+        20000))
+        << "the search for a swimmer " << l << " long did not end";
+  }
+}
+
+TEST(AquariumGrid, AGridOfTooManyCellsGetsCoarserCellsAndALogLine) {
+  CAquariumGrid grid;
+  LogMark mark;
+  grid.Init({D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(12000, 12000, 3000)}, D3DXVECTOR3(3, 3, 3));  // 4000 x 4000 x 1000
+  const size_t cells = size_t(grid.GetCount(0)) * size_t(grid.GetCount(1)) * size_t(grid.GetCount(2));
+  EXPECT_LE(cells, size_t(1) << 24);
+  EXPECT_GT(cells, size_t(1) << 23) << "cut far more than needed";
+  EXPECT_NEAR(double(grid.GetCount(0)) / grid.GetCount(2), 4.0, 0.1) << "the axes keep their proportions";
+  EXPECT_NE(mark.Text().find("The aquarium grid of 4000 x 4000 x 1000 cells is cut to "), std::string::npos)
+      << mark.Text();
+  // The whole box is still gridded: its far corner lies in the last cell.
+  grid.MarkBox(Box(11999, 11999, 2999, 12000, 12000, 3000), true, true);
+  EXPECT_EQ(grid.GetCell(grid.GetCount(0) - 1, grid.GetCount(1) - 1, grid.GetCount(2) - 1), CAquariumGrid::CellBlocked);
+
+  CAquariumGrid shipped;  // the shipped aquarium's size keeps its cells
+  LogMark quiet;
+  shipped.Init({D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(800, 1250, 168)}, D3DXVECTOR3(3, 3, 3));
+  EXPECT_EQ(shipped.GetCount(0), 266);
+  EXPECT_EQ(quiet.Text().find("aquarium grid"), std::string::npos);
+}
+
 TEST(AquariumGrid, RandomStartPointsKeepAwayFromTheWallsAndTheCamera) {
   CAquariumGrid grid;
   InitOpenGrid(grid, 1000, 50);

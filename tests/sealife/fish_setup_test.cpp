@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Engine/GeomObject.h"
@@ -102,9 +103,9 @@ class FishScene : public SeaLifeTest::FixedClockTest {
     scene_.AddObject(object);
     return object;
   }
-  void Build(bool animals) {
+  void Build(bool animals, bool startPoints = true) {
     AddGeometry("Aquabox01", {SA::MeshBuilder::Box({-300, -300, -150}, {300, 300, -5})}, nullptr);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < (startPoints ? 3 : 0); ++i)
       AddGeometry("Dummy_fishstart0" + std::to_string(i + 1), {}, nullptr, D3DXVECTOR3(-100.0f + 100 * i, 0, -60));
     GeomObject* fish = AddGeometry("Fish_medium_01", {}, nullptr);
     AddGeometry("medium01_body", {SA::MeshBuilder::Box({-12, -2, -3}, {0, 2, 3})}, fish, D3DXVECTOR3(0, 0, 0), true);
@@ -203,6 +204,65 @@ TEST_F(FishScene, MissingAnimalsAreLoggedAndLeftOut) {
   EXPECT_NE(mark.Text().find("FAILED to find geom object: under_Turtle_01\n"), std::string::npos);
   setup.UpdateSwimmers();  // nothing to move, nothing to dereference
   setup.Release();
+}
+
+TEST_F(FishScene, WithoutStartPointsTheFishStartInsideTheAquariumAndSwim) {
+  Build(false, false);
+  SeaLifeTest::LogMark mark;
+  CFishSetup setup;
+  setup.InitFishes(&scene_, tuning_, 4);
+  EXPECT_NE(mark.Text().find("No fish start points (Dummy_fishstart*) in the scene: the fish start at free places "
+                             "of the aquarium\n"),
+            std::string::npos)
+      << mark.Text();
+  const auto& fish = setup.m_FishesByKind["medium"];
+  ASSERT_FALSE(fish.empty());
+  const TBox& box = setup.m_Fishes.m_Grid.GetBox();
+  for (const auto& f : fish) {
+    EXPECT_TRUE(SeaLifeTest::Inside(f->m_vStartPosition, box, 0))
+        << f->m_vStartPosition.x << ", " << f->m_vStartPosition.y << ", " << f->m_vStartPosition.z;
+    EXPECT_FALSE(setup.m_Fishes.m_Grid.IsBlocked(BoxAround(f->m_vStartPosition, 1)));
+  }
+  for (int frame = 0; frame < 200; ++frame) {
+    Advance();
+    setup.UpdateSwimmers();
+    setup.UpdateFishes();
+  }
+  for (const auto& f : fish) EXPECT_GT(f->m_fDistance, 10) << "a fish never moved";
+  setup.Release();
+}
+
+TEST_F(FishScene, ScaleFactorsAreKeptWithinTheirBoundsAndTheSetUpEnds) {
+  Build(false);
+  *tuning_.GetValuePtrWithDefault("Fishes.medium.ScaleFactor.From", 1) = INFINITY;
+  *tuning_.GetValuePtrWithDefault("Fishes.medium.ScaleFactor.To", 1) = INFINITY;
+  SeaLifeTest::LogMark mark;
+  CFishSetup setup;
+  setup.InitFishes(&scene_, tuning_, 4);
+  for (int frame = 0; frame < 20; ++frame) {
+    Advance();
+    setup.UpdateSwimmers();
+  }
+  EXPECT_NE(mark.Text().find("Fishes.medium.ScaleFactor.From inf is outside 0.01..100 and was cut to 100\n"),
+            std::string::npos)
+      << mark.Text();
+  for (const auto& f : setup.m_FishesByKind["medium"]) {
+    EXPECT_FLOAT_EQ(f->m_Body.m_fScaleFactor, 100);
+    EXPECT_TRUE(std::isfinite(f->m_fLength));
+  }
+  setup.Release();
+}
+
+TEST_F(FishScene, TheTuningHandlersGoWhenTheSeaLifeIsReleased) {
+  Build(true);
+  const size_t before = tuning_.GetHandlerCount();
+  CFishSetup setup;
+  setup.InitFishes(&scene_, tuning_, 4);
+  ASSERT_NE(setup.m_pShark, nullptr);
+  EXPECT_GT(tuning_.GetHandlerCount(), before);
+  setup.Release();
+  ASSERT_EQ(tuning_.GetHandlerCount(), before) << "handlers into the released fish and materials stay behind";
+  tuning_.NotifyChange("Caustic.AnimationSpeed", 12);  // reaches nothing
 }
 
 }  // namespace

@@ -133,4 +133,18 @@ TEST_F(SunRays, TuningReachesEveryRayAndOrdersTheDistances) {
   EXPECT_EQ(controller.numRaysMax, 9);
 }
 
+TEST_F(SunRays, TheTuningHandlersGoWithTheController) {
+  TuningControl tuning;
+  const size_t before = tuning.GetHandlerCount();
+  {
+    SunRayController controller;
+    AddRays(controller, 3);
+    controller.RegisterTuning(tuning);
+    EXPECT_EQ(tuning.GetHandlerCount(), before + 6);
+  }
+  ASSERT_EQ(tuning.GetHandlerCount(), before) << "handlers into the freed rays stay behind";
+  *tuning.GetValuePtr("SunRays.MaxOpacity") = 0.3f;
+  tuning.NotifyChange("SunRays.MaxOpacity", 0.3f);  // reaches nothing
+}
+
 }  // namespace

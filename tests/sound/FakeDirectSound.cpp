@@ -38,6 +38,7 @@ DWORD FakeSoundBuffer::Cursor() {
 
 HRESULT FakeSoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
   std::lock_guard<std::mutex> hold(lock);
+  if (FAILED(positionFailure)) return positionFailure;
   const DWORD cursor = Cursor();
   if (play) *play = cursor;
   if (write) *write = cursor;

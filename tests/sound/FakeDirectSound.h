@@ -30,6 +30,7 @@ class FakeSoundBuffer : public IDirectSoundBuffer {
   int lockFailures = 0;             // the next Locks fail with lockFailure
   HRESULT lockFailure = E_FAIL;
   int failEveryOtherLock = 0;       // 1: every second Lock fails
+  HRESULT positionFailure = S_OK;   // what GetCurrentPosition answers (it fails unless S_OK)
   bool clocked = false;             // the play cursor runs with the time since Play
   DWORD manualCursor = 0;           // otherwise the test sets it
   LONG volume = 0;

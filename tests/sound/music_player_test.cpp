@@ -237,12 +237,47 @@ TEST_F(MusicWithBass, APlaylistOfThreeStartsZeroOneTwoZero) {
   const DWORD first = player->GetTrack(0)->m_hBassStream;
   player->Play(false);
   EXPECT_TRUE(Contains(Calls(), "ChannelFlags " + std::to_string(first) + " 0 4\n")) << "played once, not looped";
+  std::vector<int> order = {player->GetActiveIndex()};
   for (int end = 0; end < 3; ++end) {
     EndChannel(player->GetTrack(player->GetActiveIndex())->m_hBassStream);
     player->Update();  // notices the end
     player->Update();  // stops it and starts the next
+    order.push_back(player->GetActiveIndex());
   }
-  EXPECT_EQ(Starts(), (std::vector<DWORD>{first, first + 1, first + 2, first}));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0}));
+  // The first track was closed while the second and third played, and opened anew for its second turn.
+  EXPECT_EQ(Starts(), (std::vector<DWORD>{first, first + 1, first + 2, first + 3}));
+}
+
+TEST_F(MusicWithBass, OnlyThePlayingTrackAndTheNextOneAreOpen) {
+  auto player = MakePlayer();
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}) ASSERT_TRUE(player->AddTrack(File(name)));
+  auto open = [&] {
+    std::vector<int> indices;
+    for (size_t i = 0; i < player->GetTrackCount(); ++i)
+      if (player->GetTrack(i)->IsOpen()) indices.push_back(int(i));
+    return indices;
+  };
+  EXPECT_EQ(open(), (std::vector<int>{0, 1})) << "every track of the playlist was opened at start-up";
+  player->Play(false);
+  const std::vector<std::vector<int>> expected = {{1, 2}, {2, 3}, {3, 4}, {0, 4}, {0, 1}};
+  for (const std::vector<int>& want : expected) {
+    EndChannel(player->GetTrack(player->GetActiveIndex())->m_hBassStream);
+    player->Update();
+    player->Update();
+    EXPECT_EQ(open(), want) << "playing track " << player->GetActiveIndex();
+  }
+  EXPECT_EQ(player->GetActiveIndex(), 0);
+  // A muted player keeps a track opened later muted.
+  player->ToggleMuteMusic();
+  EndChannel(player->GetTrack(0)->m_hBassStream);
+  player->Update();
+  player->Update();
+  EndChannel(player->GetTrack(1)->m_hBassStream);
+  player->Update();
+  player->Update();
+  ASSERT_EQ(player->GetActiveIndex(), 2);
+  EXPECT_TRUE(player->GetTrack(2)->m_bBassMuted) << "a track opened while muted sounds";
 }
 
 TEST_F(MusicWithBass, ATrackAloneIsStartedAgainEachTimeItEnds) {

@@ -89,6 +89,28 @@ TEST(WaveSoundRead, BrokenHeadersAreRefusedWithTheirLogLine) {
   }
 }
 
+TEST(WaveSoundRead, AFileWithoutAWholeDataChunkIsLoggedOnce) {
+  const std::vector<BYTE> whole = WaveFile(PcmFormat(1, 22050, 16), Bytes(kTone));
+  std::vector<BYTE> noData = whole;
+  memcpy(noData.data() + 36, "junk", 4);
+  struct Case {
+    const char* what;
+    std::vector<BYTE> file;
+  } cases[] = {
+      {"no data chunk", noData},
+      {"a data chunk header cut short", Cut(whole, 12 + 8 + 16 + 4)},
+  };
+  for (const Case& c : cases) {
+    CWaveSoundRead reader;
+    const std::string path = WriteFile("nodata.wav", c.file);
+    const std::string log = Logged([&] { EXPECT_EQ(reader.Open(0, path), E_FAIL) << c.what; });
+    const std::string line = "  WaveStartDataRead error: mmioDescend returned";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << c.what << ": the log holds\n" << log;
+  }
+}
+
 TEST(WaveSoundRead, AMissingFileIsLogged) {
   CWaveSoundRead reader;
   const std::string log = Logged([&] { EXPECT_EQ(reader.Open(0, "no such sound.wav"), E_FAIL); });

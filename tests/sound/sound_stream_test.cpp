@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -147,6 +148,26 @@ TEST_F(Ring, TheEndDetectionStopsARingThatRunsDry) {
   ASSERT_TRUE(m_Ring.Play());
   EXPECT_TRUE(m_Ring.IsPlaying());
   EXPECT_TRUE(WaitFor([&] { return !m_Ring.IsPlaying(); }, 3000));
+}
+
+TEST_F(Ring, APlayCursorThatCannotBeReadLeavesNoRoom) {
+  ASSERT_TRUE(m_Ring.AddSoundData(Pattern(1000, 0).data(), 1000));
+  ASSERT_TRUE(m_Ring.Play());
+  Buffer().manualCursor = 500;
+  EXPECT_EQ(m_Ring.GetAvailableSize(), 2500u);
+  Buffer().positionFailure = DSERR_BUFFERLOST;
+  unsigned free = 1;
+  bool added = true;
+  const std::string log = Logged([&] {
+    free = m_Ring.GetAvailableSize();
+    added = m_Ring.AddSoundData(Pattern(100, 0).data(), 100);
+  });
+  EXPECT_EQ(free, 0u) << "the last count was given for a ring whose play cursor is unknown";
+  EXPECT_FALSE(added);
+  EXPECT_TRUE(Contains(log, "m_pSoundBuffer->GetCurrentPosition FAILED: 88780096\n")) << log;
+  Buffer().positionFailure = S_OK;
+  EXPECT_EQ(m_Ring.GetAvailableSize(), 2500u);
+  m_Ring.Stop();
 }
 
 TEST_F(Ring, VolumeAndMute) {
@@ -296,6 +317,32 @@ TEST_F(OggStream, AThreadThatNeverRanOrWaitsForWorkEndsAtOnceWithItsObject) {
   }
 }
 
+TEST_F(OggStream, ASmallRingIsRefilledAgainAndAgain) {
+  // Three seconds of 8000 Hz or 11025 Hz mono: rings of 48000 and 66150 bytes, smaller than two decode
+  // blocks.
+  for (int rate : {8000, 11025}) {
+    const std::string path = SoundFixtures::WriteFile(
+        "small" + std::to_string(rate) + ".ogg",
+        SoundFixtures::OggFile(SoundFixtures::Tone(523, 1.0, rate, 1), rate, 1));
+    auto stream = Open(path);
+    ASSERT_NE(stream->GetSoundStream(), nullptr);
+    const unsigned ring = stream->GetSoundStream()->GetRingSize();
+    EXPECT_EQ(ring, unsigned(3 * 2 * rate));
+    EXPECT_LE(stream->GetRefillThreshold(), ring / 2) << rate;
+    stream->Play(true);
+    EXPECT_TRUE(WaitFor([&] { return stream->GetSoundStream()->GetBytesWritten() > ring + ring / 2; }, 15000))
+        << rate << " Hz: the ring was not refilled (" << stream->GetSoundStream()->GetBytesWritten() << " bytes)";
+    EXPECT_EQ(stream->GetState(), COggStream::kPlayingLooped);
+    stream->Stop();
+  }
+}
+
+TEST_F(OggStream, TheShippedRingKeepsItsDecodeBlockAndThreshold) {
+  auto stream = Open(ToneFile("chunks.ogg", 0.5));
+  EXPECT_EQ(stream->GetDecodeChunkSize(), 40960u);
+  EXPECT_EQ(stream->GetRefillThreshold(), 81920u);
+}
+
 TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {
   IDirectSound8* device = g_pDS;
   g_pDS = nullptr;
@@ -353,4 +400,57 @@ TEST_F(FailingOggStream, FailuresBetweenSuccessesDoNotAddUp) {
   });
   EXPECT_TRUE(stream->IsPlaying());
   EXPECT_FALSE(Contains(log, "NumFails")) << log;
+}
+
+// --- the end of a worker thread ---
+
+namespace {
+
+// A thread that runs until its gate opens, whatever it is told.
+class GatedThread : public CThreadImpl<GatedThread> {
+ public:
+  GatedThread(HANDLE gate, std::atomic<bool>* freed) : m_hGate(gate), m_pFreed(freed) { m_dwEndLimit = 100; }
+  ~GatedThread() override {
+    EndThreadBeforeRelease();
+    *m_pFreed = true;
+  }
+  void Start() { WakeThread(); }
+  DWORD Run() {
+    WaitForSingleObject(m_hGate, INFINITE);
+    m_nRuns = m_nRuns + 1;  // it still uses its object
+    return 0;
+  }
+
+ private:
+  HANDLE m_hGate;
+  std::atomic<bool>* m_pFreed;
+  volatile int m_nRuns = 0;
+};
+
+}  // namespace
+
+TEST(SoundThread, AnObjectIsNeverFreedWhileItsThreadRuns) {
+  HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> freed(false);
+  GatedThread* object = new GatedThread(gate, &freed);
+  object->Start();
+  // Its owner gives up after the limit: the object is kept, not freed.
+  std::string log = Logged([&] { EXPECT_FALSE(ReleaseThreadObject(object, 100)); });
+  EXPECT_EQ(object, nullptr);
+  EXPECT_FALSE(freed);
+  EXPECT_TRUE(Contains(log, "still runs: the object it uses is kept\n")) << log;
+
+  // Deleted outright, its destructor waits past the end limit until the thread has ended.
+  GatedThread* second = new GatedThread(gate, &freed);
+  second->Start();
+  HANDLE deleter = CreateThread(
+      nullptr, 0, [](void* p) -> DWORD { delete static_cast<GatedThread*>(p); return 0; }, second, 0, nullptr);
+  ASSERT_NE(deleter, nullptr);
+  EXPECT_EQ(WaitForSingleObject(deleter, 1000), DWORD(WAIT_TIMEOUT));
+  EXPECT_FALSE(freed) << "the object was freed while its thread ran";
+  SetEvent(gate);
+  EXPECT_EQ(WaitForSingleObject(deleter, 10000), DWORD(WAIT_OBJECT_0));
+  EXPECT_TRUE(freed);
+  CloseHandle(deleter);
+  CloseHandle(gate);
 }

@@ -75,6 +75,8 @@ TEST(GrassLimitTest, TheDeviceLimitsTheTuftsAndChoosesTheIndexSize) {
       {"the primitive limit alone", 65535, 1000, 100, 10, 50, 20, false},
       {"a tuft without vertices", 65535, 1000000, 100, 0, 0, 0, false},
       {"nothing wanted", 65535, 1000000, 0, 100, 50, 0, false},
+      {"a device without limits still gets no more than the frame can use", 0xFFFFFFFF, 0xFFFFFFFF, 930000, 4, 2,
+       kMaxGrassTufts, true},
   };
   for (const Case& c : cases) {
     D3DCAPS9 caps = {};
@@ -216,6 +218,18 @@ TEST_F(GrassGenerationTest, ADeviceTakingLargeIndicesGetsThirtyTwoBitOnes) {
   ASSERT_TRUE(narrow);
   EXPECT_EQ(narrow->GetOutputIndexFormat(), D3DFMT_INDEX16);
   EXPECT_EQ(narrow->GetTotalVertices(), 16383 * 4);
+}
+
+TEST_F(GrassGenerationTest, AGrassCountBeyondWhatTheFrameCanUseIsCutWithALogLine) {
+  parameters.m_nGrassPerCell = 100000;  // ten million tufts over 10 x 10 cells
+  device.m_Caps.MaxVertexIndex = 0xFFFFFF;
+  device.m_Caps.MaxPrimitiveCount = 0xFFFFFF;
+  LogWatch log;
+  const std::unique_ptr<GrassGenerator> generator = Generate();
+  ASSERT_TRUE(generator);
+  EXPECT_LE(generator->GetTotalVertices() / 4, kMaxGrassTufts);
+  EXPECT_NE(log.Text().find("10000000 tufts asked for (100000 per cell), 100000 placed at most\n"), std::string::npos)
+      << log.Text();
 }
 
 TEST_F(GrassGenerationTest, FailuresEndThePatch) {

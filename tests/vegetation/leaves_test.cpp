@@ -109,6 +109,22 @@ TEST_F(LeavesTest, TheListFilesGroups) {
   }
 }
 
+TEST_F(LeavesTest, AnEmptyOrMissingListFileIsLogged) {
+  MountedMemoryStorage storage;
+  storage.Put("EmptyLeaves.txt", "");
+  storage.Put("SomeLeaves.txt", "[Palm]\r\nPalm_leaf.*\r\n");
+  for (const char* name : {"EmptyLeaves.txt", "NoSuchLeaves.txt"}) {
+    LogWatch log;
+    EXPECT_TRUE(ReadListFileLines(name).empty()) << name;
+    EXPECT_NE(log.Text().find(std::string("Error: Failed to open strings file name \"") + name + "\".\n"),
+              std::string::npos)
+        << name << ": " << log.Text();
+  }
+  LogWatch log;
+  EXPECT_EQ(ReadListFileLines("SomeLeaves.txt"), (std::vector<std::string>{"[Palm]", "Palm_leaf.*"}));
+  EXPECT_EQ(log.Text(), "");
+}
+
 TEST_F(LeavesTest, TheSceneHandsItsLeafObjectsOver) {
   Add("Bare_leaf", 0, 0);
   manager.reset(new LeavesManager(scene.get()));
@@ -160,6 +176,17 @@ TEST_F(LeavesTest, TheGroupsKeysReachItsLeavesAtOnceAndOnEveryChange) {
   tuning.NotifyChange("Leaves.Palm.WaveSpeed.X", 0.9f);
   EXPECT_FLOAT_EQ(leaves.m_WaveSpeed.x, 0.9f);
   EXPECT_FLOAT_EQ(manager->m_Leaves[1]->m_WaveSpeed.x, 0.9f);
+}
+
+TEST_F(LeavesTest, TheGroupsKeysGoWithTheManager) {
+  const size_t before = tuning.GetHandlerCount();
+  manager = SetUpLeaves(*scene, tuning, {"[Palm]", "Palm_leaf0\\d"});
+  ASSERT_EQ(manager->m_Leaves.size(), 2u);
+  EXPECT_GT(tuning.GetHandlerCount(), before);
+  manager.reset();
+  ASSERT_EQ(tuning.GetHandlerCount(), before) << "handlers into the freed leaves stay behind";
+  *tuning.GetValuePtr("Leaves.Palm.WaveSpeed.X") = 0.9f;
+  tuning.NotifyChange("Leaves.Palm.WaveSpeed.X", 0.9f);  // reaches nothing
 }
 
 TEST_F(LeavesTest, MaterialsWithAMixModeGetTheMixingLeavesEffect) {

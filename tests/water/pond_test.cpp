@@ -126,6 +126,42 @@ TEST_F(PondTest, OnlyTheFiveShapingKeysRebuildTheGeometryWhenEdited) {
   }
 }
 
+TEST_F(PondTest, AGravitationOfZeroOrBelowIsRefusedAndTheHeightsStayNumbers) {
+  TuningControl tuning;
+  ASSERT_TRUE(tuning.LoadControlFile());
+  CWaterfallPond& p = Pond();
+  p.RegisterTuning("Water", &tuning);
+  ASSERT_EQ(g_fWaveGravitation, 2.5f);
+  for (float g : {-1.0f, 0.0f, NAN, -INFINITY}) {
+    LogMark mark;
+    tuning.FindLeaf("Water.WaveGeometry.Gravitation").GetValue(0).Set(g);
+    tuning.NotifyChange("Water.WaveGeometry.Gravitation", g);
+    EXPECT_EQ(g_fWaveGravitation, 2.5f) << g;
+    EXPECT_NE(mark.Text().find("Water gravitation"), std::string::npos) << g << ": " << mark.Text();
+  }
+  // A rebuild takes the constant in; the heights and shifts are numbers.
+  p.CreateFFTWater();
+  p.m_pWater->m_pHeightField->m_Timer.SetTime(1.5);
+  p.m_pWater->m_pHeightField->Update();
+  const auto& samples = p.m_pWater->m_pHeightField->m_Samples;
+  ASSERT_FALSE(samples.empty());
+  for (const auto& sample : samples) {
+    ASSERT_TRUE(std::isfinite(sample.m_fHeight));
+    ASSERT_TRUE(std::isfinite(sample.m_fDx));
+  }
+}
+
+TEST_F(PondTest, TheTuningHandlersGoWithThePond) {
+  TuningControl tuning;
+  const size_t before = tuning.GetHandlerCount();
+  Pond().RegisterTuning("Water", &tuning);
+  EXPECT_GT(tuning.GetHandlerCount(), before + 90);
+  pond.reset();
+  ASSERT_EQ(tuning.GetHandlerCount(), before) << "handlers into the freed pond stay behind";
+  tuning.FindLeaf("Water.WaveGeometry.Size").GetValue(0).Set(16);
+  tuning.NotifyChange("Water.WaveGeometry.Size", 16);  // rebuilds nothing
+}
+
 TEST_F(PondTest, TheFresnelKeyRebuildsTheEffectOnlyWhenItsValueDiffers) {
   TuningControl tuning;
   tuning.FindLeaf("Water.Fresnel").GetValue(0).Set(1);
@@ -171,11 +207,12 @@ struct EffectCase {
   int pixelShaders;
 };
 
-TEST_F(PondTest, PixelShadersNeedVersion14TheBumpMapAndItsTargetAndTheLogListsTheSixVariables) {
+TEST_F(PondTest, PixelShadersNeedVersion30TheBumpMapAndItsTargetAndTheLogListsTheSixVariables) {
+  // The pixel-shader water's main pass is vs_3_0/ps_3_0: a device of shader model 2 draws without them.
   const EffectCase cases[] = {
-      {D3DPS_VERSION(1, 4), true, true, 1},  {D3DPS_VERSION(2, 0), true, true, 1},
-      {D3DPS_VERSION(1, 3), true, true, 0},  {D3DPS_VERSION(3, 0), true, false, 0},
-      {D3DPS_VERSION(3, 0), false, true, 0},
+      {D3DPS_VERSION(3, 0), true, true, 1},  {D3DPS_VERSION(2, 0), true, true, 0},
+      {D3DPS_VERSION(1, 4), true, true, 0},  {D3DPS_VERSION(1, 3), true, true, 0},
+      {D3DPS_VERSION(3, 0), true, false, 0}, {D3DPS_VERSION(3, 0), false, true, 0},
   };
   for (const EffectCase& c : cases) {
     device.m_Caps.PixelShaderVersion = c.pixelShaderVersion;
@@ -204,6 +241,27 @@ TEST_F(PondTest, PixelShadersNeedVersion14TheBumpMapAndItsTargetAndTheLogListsTh
   }
 }
 
+TEST_F(PondTest, ADeviceThatRefusesThePixelShaderWaterGetsTheWaterWithoutThem) {
+  // Every pass with a pixel shader fails validation.
+  device.m_Validate = [this]() -> HRESULT { return device.m_pPixelShader ? D3DERR_UNSUPPORTEDCOLOROPERATION : D3D_OK; };
+  CWaterfallPond& p = Pond();
+  IDirect3DTexture9* bump = reinterpret_cast<IDirect3DTexture9*>(&device);  // only compared with null
+  p.m_pBump = bump;
+  p.m_MixedBumpTarget.m_bInitialized = true;
+  p.SetEffectName(true);
+  LogMark mark;
+  p.CreateWaterEffect();
+  const std::string log = mark.Text();
+  p.m_MixedBumpTarget.m_bInitialized = false;
+  EXPECT_NE(log.find("No valid water pond technique with pixel shaders: the water is drawn without them\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("EnablePixelShaders(0) \n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAILED to find valid water pond technique!"), std::string::npos) << log;
+  EXPECT_FALSE(p.m_WaterTechnique.m_Passes.empty()) << "no water is drawn";
+  device.m_Validate = nullptr;
+}
+
 // The shipped effects on Wine's device: every combination of the meta variables generates a technique
 // whose passes assemble and validate.
 TEST(PondEffects, EveryMetaVariableCombinationGivesAValidTechnique) {
@@ -220,7 +278,9 @@ TEST(PondEffects, EveryMetaVariableCombinationGivesAValidTechnique) {
           pond.m_nMixedBumpWidth = pond.m_nMixedBumpHeight = 32;
           pond.SetEffectName(pixelShaders == 1);
           pond.m_pBump = texture;
-          if (pixelShaders) ASSERT_EQ(pond.InitMixedBumpEffect(), D3D_OK);
+          if (pixelShaders) {
+            ASSERT_EQ(pond.InitMixedBumpEffect(), D3D_OK);
+          }
           pond.m_pPlanarReflection = planar ? texture : nullptr;
           pond.m_pFroth = pond.m_pSimpleFroth = froth ? texture : nullptr;
           pond.m_nFresnel = fresnel;
@@ -234,7 +294,9 @@ TEST(PondEffects, EveryMetaVariableCombinationGivesAValidTechnique) {
           EXPECT_EQ(log.find("Error"), std::string::npos) << what << "\n" << log;
           const size_t passes = pixelShaders ? 3u + size_t(planar) : 2u;
           EXPECT_EQ(pond.m_WaterTechnique.m_Passes.size(), passes) << what;
-          if (pixelShaders) EXPECT_EQ(pond.m_MixedBumpTechnique.GetName(), "Bump") << what;
+          if (pixelShaders) {
+            EXPECT_EQ(pond.m_MixedBumpTechnique.GetName(), "Bump") << what;
+          }
         }
       }
     }

@@ -174,6 +174,13 @@ class CScreensaverApp : public CD3DApplication,
   // --- wallpaper mode ---
   // The quit event (both modes) and the screensaver's pause of the wallpaper.
   void CheckQuitAndPause();
+  // Whether a screensaver instance of the program runs: it holds its mode's mutex. A mutex left by an
+  // instance that was ended without letting it go (abandoned) or held by none means no instance.
+  static bool IsScreensaverInstanceAlive();
+  // The system's "screensaver running" flag that a screensaver instance sets and clears when it ends: one
+  // that was killed left it set, and the wallpaper would never draw again. With no instance alive the
+  // flag is stale and is cleared (logged); true when it was.
+  bool ClearStaleScreensaverFlag();
   // The wallpaper is set up (behind the icons, or in the overlay): tray and wallpaper rules apply.
   bool IsWallpaperAttached() const;
   // Ends the program: a close message to the window, or, when the window is already gone (it went

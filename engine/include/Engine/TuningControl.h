@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TuningControl {
@@ -262,6 +264,9 @@ class TuningControl {
   typedef std::function<void(float, float, float)> THandler3;
   typedef std::function<void(float, float, float, float)> THandler4;
   typedef std::function<void(float, float, float, float, float)> THandler5;
+  // What names one registered handler; 0 names none (a handler that was refused).
+  typedef unsigned THandlerId;
+  class CRegistrations;
 
   TuningControl();
   virtual ~TuningControl();
@@ -279,13 +284,18 @@ class TuningControl {
   float* GetValuePtrWithDefault(const std::string& name, float value);
 
   // --- Change handlers: stored under each name, called once at once, then after every edit ---
-  void AddChangeHandler(const std::string& name, THandler1 handler);
-  void AddChangeHandler(const std::string& n1, const std::string& n2, THandler2 handler);
-  void AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3, THandler3 handler);
-  void AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
-                        const std::string& n4, THandler4 handler);
-  void AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
-                        const std::string& n4, const std::string& n5, THandler5 handler);
+  // Each returns the handler's id (0 when it was refused); a handler that reaches into an object that
+  // goes before the tree is removed with it (RemoveHandler, or a CRegistrations the object holds).
+  THandlerId AddChangeHandler(const std::string& name, THandler1 handler);
+  THandlerId AddChangeHandler(const std::string& n1, const std::string& n2, THandler2 handler);
+  THandlerId AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3, THandler3 handler);
+  THandlerId AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
+                              const std::string& n4, THandler4 handler);
+  THandlerId AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
+                              const std::string& n4, const std::string& n5, THandler5 handler);
+  // Erases the handler `id` under every name it is stored under; it is never called again.
+  void RemoveHandler(THandlerId id);
+  size_t GetHandlerCount() const { return m_LiveHandlers.size(); }
   // Tells the listener, then every handler stored under `name`.
   void NotifyChange(const std::string& name, float value);
   // Calls every handler stored under `name` with the current values.
@@ -341,16 +351,23 @@ class TuningControl {
   static std::vector<std::string> SplitName(const std::string& name);
 
  private:
+  struct TSingleEntry {
+    THandler1 call;
+    THandlerId id;
+  };
   struct TMultiEntry {
     std::function<void(const std::vector<float>&)> call;
     std::vector<std::string> names;
+    THandlerId id;
   };
   struct TRedirect {
     std::regex expression;
     std::string format;
   };
 
-  void AddMultiHandler(const std::vector<std::string>& names, std::function<void(const std::vector<float>&)> call);
+  THandlerId AddMultiHandler(const std::vector<std::string>& names,
+                             std::function<void(const std::vector<float>&)> call);
+  bool IsLive(THandlerId id) const { return m_LiveHandlers.count(id) != 0; }
   std::vector<float> RequestValues(const std::vector<std::string>& names);
   void CallHandlers(const std::string& name, float value);
   CLeaf* FindExistingLeaf(const std::string& name);
@@ -371,10 +388,44 @@ class TuningControl {
   std::string m_strCursorPath;
   int m_nCursorLine = 0;
   bool m_bShowDetails = true;
-  std::multimap<std::string, THandler1> m_Handlers1;
+  std::multimap<std::string, TSingleEntry> m_Handlers1;
   std::multimap<std::string, TMultiEntry> m_MultiHandlers[4];  // two to five names
+  std::set<THandlerId> m_LiveHandlers;
+  THandlerId m_nLastHandlerId = 0;
+  // The registration holders that name this tree: told when it goes.
+  std::set<CRegistrations*> m_Registrations;
+  friend class CRegistrations;
   std::vector<TRedirect> m_Redirects;
   KeyStateFunction m_pKeyState;
+};
+
+// The change handlers an object registered, removed when the object goes (hold one as a member, after
+// what the handlers reach): a change after the object is gone then reaches nothing. A tree that goes
+// first leaves the holder with nothing to remove.
+class TuningControl::CRegistrations {
+ public:
+  CRegistrations() = default;
+  ~CRegistrations() { Clear(); }
+  CRegistrations(const CRegistrations&) = delete;
+  CRegistrations& operator=(const CRegistrations&) = delete;
+
+  // Registers a handler on `tree` (the arguments of TuningControl::AddChangeHandler) and keeps its id.
+  template <class... Args>
+  THandlerId AddChangeHandler(TuningControl& tree, Args&&... args) {
+    const THandlerId id = tree.AddChangeHandler(std::forward<Args>(args)...);
+    Keep(tree, id);
+    return id;
+  }
+  // Keeps the id of a handler registered on `tree`.
+  void Keep(TuningControl& tree, THandlerId id);
+  // Removes every handler kept.
+  void Clear();
+  size_t GetCount() const { return m_Ids.size(); }
+
+ private:
+  friend class TuningControl;
+  TuningControl* m_pTree = nullptr;
+  std::vector<THandlerId> m_Ids;
 };
 
 // Receives the actions of the tuning text's line grammar and turns each parameter line into a leaf.

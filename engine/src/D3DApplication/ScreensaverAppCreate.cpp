@@ -130,6 +130,8 @@ HRESULT CScreensaverApp::SettleSingleInstance() {
   const char kPauseEvent[] = "Kelvatry Animated Wallpaper pause event";
   if (m_bWallpaper) {
     m_hPauseEvent = CreateEventA(nullptr, FALSE, FALSE, kPauseEvent);
+    // A screensaver that was killed left the system's flag set: the wallpaper would never draw.
+    ClearStaleScreensaverFlag();
   } else if (HANDLE pause = OpenEventA(EVENT_MODIFY_STATE, FALSE, kPauseEvent)) {
     // A running wallpaper pauses while the screensaver runs.
     SetEvent(pause);

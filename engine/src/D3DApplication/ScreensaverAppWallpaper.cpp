@@ -8,6 +8,7 @@
 #include "Engine/DesktopWindows.h"
 #include "Engine/Log.h"
 #include "Engine/OverlayWallpaper.h"
+#include "Engine/Platform.h"
 #include "Engine/Registry.h"
 #include "Engine/ScreensaverApp.h"
 #include "Engine/ShellRules.h"
@@ -64,10 +65,9 @@ void CScreensaverApp::CheckQuitAndPause() {
   if (lastPoll == 0) lastPoll = now;
   if (now - lastPoll < 1001) return;
   if (m_bPaused && !m_bActive) {
-    if (HANDLE screensaver = OpenMutexA(SYNCHRONIZE, FALSE, "Kelvatry Screensaver mutex")) {
-      CloseHandle(screensaver);
-    } else {
+    if (!IsScreensaverInstanceAlive()) {
       g_Log.Print("Screensaver ended: resuming the wallpaper\n");
+      ClearStaleScreensaverFlag();
       // The paused interval is not counted as time that passed.
       m_pGlobalTimer->SetTime(float(m_pGlobalTimer->GetTime()));
       m_bActive = TRUE;
@@ -82,6 +82,25 @@ void CScreensaverApp::CheckQuitAndPause() {
     m_bPaused = true;
   }
   lastPoll = now;
+}
+
+bool CScreensaverApp::IsScreensaverInstanceAlive() {
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Kelvatry Screensaver mutex");
+  if (!mutex) return false;
+  // An instance holds its mutex for its whole run: a mutex that can be taken at once has no live owner.
+  const DWORD result = WaitForSingleObject(mutex, 0);
+  if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  return result == WAIT_TIMEOUT;
+}
+
+bool CScreensaverApp::ClearStaleScreensaverFlag() {
+  BOOL running = FALSE;
+  if (!Platform()->SystemParameters(SPI_GETSCREENSAVERRUNNING, 0, &running, 0) || !running) return false;
+  if (IsScreensaverInstanceAlive()) return false;
+  g_Log.Print("The system's \"screensaver running\" state was left by a screensaver that has ended: cleared\n");
+  Platform()->SystemParameters(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  return true;
 }
 
 void CScreensaverApp::MuteForWallpaperPause() {

@@ -6,6 +6,7 @@
 #include <wbemcli.h>
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -31,10 +32,22 @@ void SafeRelease(T*& p) {
   p = nullptr;
 }
 
+// A system DLL from the system folder only: a copy beside the program or in the working folder is never
+// taken.
+HMODULE LoadSystemDll(const char* name) {
+  HMODULE module = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+  // A Windows 7 without update KB2533623 refuses the flag: the full path in the system folder does the same.
+  char folder[MAX_PATH] = {};
+  const UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}
+
 }  // namespace
 
 bool GetAdapterDeviceID(HMONITOR monitor, std::wstring* id) {
-  HMODULE ddraw = LoadLibraryA("ddraw.dll");
+  HMODULE ddraw = LoadSystemDll("ddraw.dll");
   if (!ddraw) return false;
   typedef HRESULT(WINAPI * EnumerateEx)(LPDDENUMCALLBACKEXA, LPVOID, DWORD);
   EnumerateEx enumerate = reinterpret_cast<EnumerateEx>(
@@ -74,7 +87,7 @@ HRESULT QueryVideoControllerRam(HMONITOR monitor, unsigned* bytes) {
     SysFreeString(space);
     if (SUCCEEDED(hr)) {
       // The proxy blanket call is looked up by name: older systems may lack it.
-      HMODULE ole = LoadLibraryA("ole32.dll");
+      HMODULE ole = LoadSystemDll("ole32.dll");
       typedef HRESULT(WINAPI * SetBlanket)(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, RPC_AUTH_IDENTITY_HANDLE,
                                            DWORD);
       SetBlanket setBlanket =
@@ -120,7 +133,7 @@ HRESULT QueryVideoControllerRam(HMONITOR monitor, unsigned* bytes) {
 }
 
 unsigned GetDirectDrawVideoMemory() {
-  HMODULE ddraw = LoadLibraryA("DDRAW.DLL");
+  HMODULE ddraw = LoadSystemDll("DDRAW.DLL");
   if (!ddraw) return 0;
   typedef HRESULT(WINAPI * CreateEx)(GUID*, LPVOID*, REFIID, IUnknown*);
   CreateEx create = reinterpret_cast<CreateEx>(reinterpret_cast<void*>(GetProcAddress(ddraw, "DirectDrawCreateEx")));

@@ -11,7 +11,42 @@ TuningControl::TuningControl()
   m_pFilter.reset(new CVisibleFilter(&m_Root));
 }
 
-TuningControl::~TuningControl() = default;
+TuningControl::~TuningControl() {
+  // Holders that outlive the tree have nothing left to remove.
+  for (CRegistrations* holder : m_Registrations) {
+    holder->m_pTree = nullptr;
+    holder->m_Ids.clear();
+  }
+}
+
+void TuningControl::CRegistrations::Keep(TuningControl& tree, THandlerId id) {
+  if (!id) return;
+  if (m_pTree && m_pTree != &tree) {
+    // One holder serves one tree: the handler is removed at once rather than kept past its object.
+    tree.RemoveHandler(id);
+    return;
+  }
+  m_pTree = &tree;
+  tree.m_Registrations.insert(this);
+  m_Ids.push_back(id);
+}
+
+void TuningControl::CRegistrations::Clear() {
+  if (m_pTree) {
+    for (THandlerId id : m_Ids) m_pTree->RemoveHandler(id);
+    m_pTree->m_Registrations.erase(this);
+  }
+  m_pTree = nullptr;
+  m_Ids.clear();
+}
+
+void TuningControl::RemoveHandler(THandlerId id) {
+  if (!m_LiveHandlers.erase(id)) return;
+  for (auto it = m_Handlers1.begin(); it != m_Handlers1.end();)
+    it = it->second.id == id ? m_Handlers1.erase(it) : std::next(it);
+  for (auto& table : m_MultiHandlers)
+    for (auto it = table.begin(); it != table.end();) it = it->second.id == id ? table.erase(it) : std::next(it);
+}
 
 std::vector<std::string> TuningControl::SplitName(const std::string& name) {
   std::vector<std::string> segments;
@@ -77,20 +112,26 @@ std::vector<float> TuningControl::RequestValues(const std::vector<std::string>& 
   return values;
 }
 
-void TuningControl::AddChangeHandler(const std::string& name, THandler1 handler) {
+TuningControl::THandlerId TuningControl::AddChangeHandler(const std::string& name, THandler1 handler) {
   if (!handler) {
     g_Log.Print("ERROR: an empty change handler for the tuning value \"%s\" was not registered\n", name.c_str());
-    return;
+    return 0;
   }
-  m_Handlers1.emplace(name, handler);
+  const THandlerId id = ++m_nLastHandlerId;
+  m_LiveHandlers.insert(id);
+  m_Handlers1.emplace(name, TSingleEntry{handler, id});
   handler(RequestValues({name})[0]);
+  return id;
 }
 
-void TuningControl::AddMultiHandler(const std::vector<std::string>& names,
-                                    std::function<void(const std::vector<float>&)> call) {
-  TMultiEntry entry{call, names};
+TuningControl::THandlerId TuningControl::AddMultiHandler(const std::vector<std::string>& names,
+                                                         std::function<void(const std::vector<float>&)> call) {
+  const THandlerId id = ++m_nLastHandlerId;
+  m_LiveHandlers.insert(id);
+  TMultiEntry entry{call, names, id};
   for (const std::string& name : names) m_MultiHandlers[names.size() - 2].emplace(name, entry);
   call(RequestValues(names));
+  return id;
 }
 
 namespace {
@@ -104,41 +145,47 @@ bool RefuseEmpty(const F& handler, const std::string& name) {
 
 }  // namespace
 
-void TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2, THandler2 handler) {
-  if (RefuseEmpty(handler, n1)) return;
-  AddMultiHandler({n1, n2}, [handler](const std::vector<float>& v) { handler(v[0], v[1]); });
+TuningControl::THandlerId TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2,
+                                                          THandler2 handler) {
+  if (RefuseEmpty(handler, n1)) return 0;
+  return AddMultiHandler({n1, n2}, [handler](const std::vector<float>& v) { handler(v[0], v[1]); });
 }
 
-void TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
-                                     THandler3 handler) {
-  if (RefuseEmpty(handler, n1)) return;
-  AddMultiHandler({n1, n2, n3}, [handler](const std::vector<float>& v) { handler(v[0], v[1], v[2]); });
+TuningControl::THandlerId TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2,
+                                                          const std::string& n3, THandler3 handler) {
+  if (RefuseEmpty(handler, n1)) return 0;
+  return AddMultiHandler({n1, n2, n3}, [handler](const std::vector<float>& v) { handler(v[0], v[1], v[2]); });
 }
 
-void TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
-                                     const std::string& n4, THandler4 handler) {
-  if (RefuseEmpty(handler, n1)) return;
-  AddMultiHandler({n1, n2, n3, n4}, [handler](const std::vector<float>& v) { handler(v[0], v[1], v[2], v[3]); });
+TuningControl::THandlerId TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2,
+                                                          const std::string& n3, const std::string& n4,
+                                                          THandler4 handler) {
+  if (RefuseEmpty(handler, n1)) return 0;
+  return AddMultiHandler({n1, n2, n3, n4}, [handler](const std::vector<float>& v) { handler(v[0], v[1], v[2], v[3]); });
 }
 
-void TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2, const std::string& n3,
-                                     const std::string& n4, const std::string& n5, THandler5 handler) {
-  if (RefuseEmpty(handler, n1)) return;
-  AddMultiHandler({n1, n2, n3, n4, n5},
+TuningControl::THandlerId TuningControl::AddChangeHandler(const std::string& n1, const std::string& n2,
+                                                          const std::string& n3, const std::string& n4,
+                                                          const std::string& n5, THandler5 handler) {
+  if (RefuseEmpty(handler, n1)) return 0;
+  return AddMultiHandler({n1, n2, n3, n4, n5},
                   [handler](const std::vector<float>& v) { handler(v[0], v[1], v[2], v[3], v[4]); });
 }
 
 void TuningControl::CallHandlers(const std::string& name, float value) {
-  // Copies first: a handler may register or remove handlers while it runs.
-  std::vector<THandler1> singles;
+  // Copies first: a handler may register or remove handlers while it runs (one removed meanwhile is not
+  // called).
+  std::vector<TSingleEntry> singles;
   for (auto range = m_Handlers1.equal_range(name); range.first != range.second; ++range.first)
     singles.push_back(range.first->second);
-  for (const THandler1& h : singles) h(value);
+  for (const TSingleEntry& h : singles)
+    if (IsLive(h.id)) h.call(value);
   for (auto& table : m_MultiHandlers) {
     std::vector<TMultiEntry> entries;
     for (auto range = table.equal_range(name); range.first != range.second; ++range.first)
       entries.push_back(range.first->second);
-    for (const TMultiEntry& e : entries) e.call(RequestValues(e.names));
+    for (const TMultiEntry& e : entries)
+      if (IsLive(e.id)) e.call(RequestValues(e.names));
   }
 }
 
@@ -150,12 +197,14 @@ void TuningControl::NotifyChange(const std::string& name, float value) {
 void TuningControl::NotifyName(const std::string& name) { CallHandlers(name, FindLeaf(name).GetValue(0).m_fValue); }
 
 void TuningControl::NotifyAll() {
-  std::vector<std::pair<std::string, THandler1>> singles(m_Handlers1.begin(), m_Handlers1.end());
-  for (const auto& s : singles) s.second(FindLeaf(s.first).GetValue(0).m_fValue);
+  std::vector<std::pair<std::string, TSingleEntry>> singles(m_Handlers1.begin(), m_Handlers1.end());
+  for (const auto& s : singles)
+    if (IsLive(s.second.id)) s.second.call(FindLeaf(s.first).GetValue(0).m_fValue);
   for (auto& table : m_MultiHandlers) {
     std::vector<TMultiEntry> entries;
     for (const auto& e : table) entries.push_back(e.second);
-    for (const TMultiEntry& e : entries) e.call(RequestValues(e.names));
+    for (const TMultiEntry& e : entries)
+      if (IsLive(e.id)) e.call(RequestValues(e.names));
   }
 }
 
@@ -209,6 +258,12 @@ void TuningControl::RemoveHandlers(const std::string& pattern) {
   if (!Compile(pattern, expression)) return;
   EraseMatching(m_Handlers1, expression);
   for (auto& table : m_MultiHandlers) EraseMatching(table, expression);
+  // An id stays live while it is stored under some name.
+  std::set<THandlerId> stored;
+  for (const auto& e : m_Handlers1) stored.insert(e.second.id);
+  for (const auto& table : m_MultiHandlers)
+    for (const auto& e : table) stored.insert(e.second.id);
+  m_LiveHandlers = stored;
 }
 
 void TuningControl::AddRedirect(const std::string& pattern, const std::string& format) {
@@ -232,10 +287,10 @@ void TuningControl::AddRedirect(const std::string& pattern, const std::string& f
     }
   }
   for (const auto& move : moves) {
-    std::vector<THandler1> moved;
+    std::vector<TSingleEntry> moved;
     for (auto range = m_Handlers1.equal_range(move.first); range.first != range.second; ++range.first)
       moved.push_back(range.first->second);
-    for (const THandler1& h : moved) m_Handlers1.emplace(move.second, h);
+    for (const TSingleEntry& h : moved) m_Handlers1.emplace(move.second, h);
     m_Handlers1.erase(move.first);
     FindLeaf(move.first).GetInfo().m_bHidden = true;
   }

@@ -65,6 +65,7 @@ void CQuorvaneApp::OnTuningChanged(const std::string& name, float value) {
 
 void CQuorvaneApp::ReleaseScene() {
   ReportTuningKeysMissingFromText();
+  m_SceneTuningHandlers.Clear();
   ReleaseFishes();
   ReleaseWater();
   ReleaseGrass();

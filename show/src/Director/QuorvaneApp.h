@@ -218,6 +218,10 @@ class CQuorvaneApp : public CScreensaverApp {
   // 0 until the first frame is drawn, 1 until its presentation is logged, then 2.
   int m_nRenderedFrames = 0;
 
+  // The tuning handlers that reach into the scene's objects (cameras, lights, boats, the water's texture
+  // mixer): they go with the scene, in ReleaseScene.
+  TuningControl::CRegistrations m_SceneTuningHandlers;
+
   // --- members of the components (each share adds its own here) ---
   // water: the pond and what it is fed with (QuorvaneAppWater.cpp)
   std::shared_ptr<struct QuorvaneWater> m_pWater;

@@ -42,9 +42,11 @@ void CQuorvaneApp::InitNoiseObjects() {
       const std::string k = key + b.what;
       CNoiseCoord* noise = b.noise;
       if (b.frequency)
-        m_Tuning.AddChangeHandler(k + "x", k + "y", k + "z", [noise](float x, float y, float z) { noise->SetFrequency(x, y, z); });
+        m_SceneTuningHandlers.AddChangeHandler(m_Tuning, k + "x", k + "y", k + "z",
+                                               [noise](float x, float y, float z) { noise->SetFrequency(x, y, z); });
       else
-        m_Tuning.AddChangeHandler(k + "x", k + "y", k + "z", [noise](float x, float y, float z) { noise->SetAmplitude(x, y, z); });
+        m_SceneTuningHandlers.AddChangeHandler(m_Tuning, k + "x", k + "y", k + "z",
+                                               [noise](float x, float y, float z) { noise->SetAmplitude(x, y, z); });
     }
     rotation->SetPhase(float(rand() % 1000));
     translation->SetPhase(float(rand() % 1000));

@@ -43,7 +43,7 @@ void CQuorvaneApp::InitCameras() {
     if (entry.second->GetType() == Object::kCamera) cameras.push_back(static_cast<Camera*>(entry.second));
   for (Camera* camera : cameras) camera->SetAspect(aspect);
   // "Camera.FOV": a vertical field of view in degrees for the scene cameras; 0 keeps each camera's own.
-  m_Tuning.AddChangeHandler("Camera.FOV", [cameras](float degrees) {
+  m_SceneTuningHandlers.AddChangeHandler(m_Tuning, "Camera.FOV", [cameras](float degrees) {
     if (degrees > 0)
       for (Camera* camera : cameras) camera->SetFov(degrees * kDegrees);
   });

@@ -6,9 +6,9 @@
 #include "Director/HeadingColorTable.h"
 #include "Director/QuorvaneApp.h"
 #include "Engine/DeviceStateCache.h"
-#include "Engine/FileList.h"
 #include "Engine/GeomObject.h"
 #include "Engine/Log.h"
+#include "Vegetation/LeavesSetup.h"
 
 namespace {
 
@@ -22,9 +22,21 @@ void CQuorvaneApp::InitFogController() {
   m_FogController.Init(m_Tuning, "Fog.Controller", m_strFogVariant);
   m_Tuning.AddChangeHandler("Fog.Mode_" + m_strFogVariant, [this](float mode) { m_nFogMode = int(mode); });
 
-  std::vector<std::string> lines;
-  LoadStringsFile(kCustomFogFile, lines);
+  // Lines end at CR LF as at a lone CR or LF (the shipped file is CR LF), so that the line numbers the
+  // log gives are the file's own.
+  const std::vector<std::string> lines = ReadListFileLines(kCustomFogFile);
   if (m_pMainScene) ReadCustomFogSections(lines, kCustomFogFile, *m_pMainScene, m_CustomFogSections);
+  bool underwater = false;
+  for (const CustomFogSection& section : m_CustomFogSections)
+    if (section.name == kUnderwaterSection) underwater = true;
+  if (!underwater) {
+    // The frame's under-water fog comes from its section's tuning values: without the section in the file
+    // it still has them (and fogs no objects of its own).
+    g_Log.Print("Warning: \"%s\" has no \"[%s]\" section: the under-water fog keeps its shipped values\n",
+                kCustomFogFile, kUnderwaterSection);
+    m_CustomFogSections.emplace_back();
+    m_CustomFogSections.back().name = kUnderwaterSection;
+  }
   // The sections are all made before their handlers point into them.
   for (CustomFogSection& section : m_CustomFogSections) {
     section.fog.Init(m_Tuning, "Fog.Controller", section.name);
@@ -37,9 +49,6 @@ void CQuorvaneApp::InitFogController() {
       m_pUnderwaterSection = &section;
       break;
     }
-  if (!m_pUnderwaterSection)
-    g_Log.Print("Warning: \"%s\" has no \"[%s]\" section: the under-water fog keeps its defaults\n", kCustomFogFile,
-                kUnderwaterSection);
 }
 
 void CQuorvaneApp::InitRefractionFog() {

@@ -38,17 +38,18 @@ void CQuorvaneApp::InitLights() {
   for (Light* light : m_pMainScene->GetLights()) {
     const std::string key = "Lights." + light->GetName();
     m_Tuning.GetValuePtrWithDefault(key + ".Attenuation", 1.0f);
-    m_Tuning.AddChangeHandler(key + ".Attenuation", [light](float attenuation) {
+    m_SceneTuningHandlers.AddChangeHandler(m_Tuning, key + ".Attenuation", [light](float attenuation) {
       light->SetAttenuation(attenuation, 0, 0);
       light->SetRange(1000000);
     });
     m_Tuning.GetValuePtrWithDefault(key + ".Color.r", light->m_Light.Diffuse.r);
     m_Tuning.GetValuePtrWithDefault(key + ".Color.g", light->m_Light.Diffuse.g);
     m_Tuning.GetValuePtrWithDefault(key + ".Color.b", light->m_Light.Diffuse.b);
-    m_Tuning.AddChangeHandler(key + ".Color.r", key + ".Color.g", key + ".Color.b", [light](float r, float g, float b) {
-      light->SetDiffuse(r, g, b);
-      light->SetSpecular(r, g, b);
-    });
+    m_SceneTuningHandlers.AddChangeHandler(m_Tuning, key + ".Color.r", key + ".Color.g", key + ".Color.b",
+                                           [light](float r, float g, float b) {
+                                             light->SetDiffuse(r, g, b);
+                                             light->SetSpecular(r, g, b);
+                                           });
   }
   g_Log.Print("Scene lights: %u\n", unsigned(m_pMainScene->GetLights().size()));
 }

@@ -245,6 +245,8 @@ HRESULT CQuorvaneApp::InitWaterTextures(int level) {
   if (FAILED(hr)) {
     g_Log.Print("FAILED to create reflect texture: %s\n", DXGetErrorStringA(hr));
   } else {
+    // A failed try turned the mixed bump off: a retry at a lower level tries it again.
+    w.pond.m_bMixedBumpEnabled = true;
     hr = w.pond.InitMixedBumpEffect();
     if (FAILED(hr)) g_Log.Print("FAILED to init mixed bump texture: %s\n", DXGetErrorStringA(hr));
   }
@@ -265,11 +267,12 @@ HRESULT CQuorvaneApp::InitWaterTextureMixer() {
   if (!w.mixed->GetTexture()) return w.mixed->m_hrCreate;
   w.mixer.reset(new TextureMixer(w.diffuse, w.diffuse, w.mixed->GetTexture(), 1, 1));
   TextureMixer* mixer = w.mixer.get();
-  m_Tuning.AddChangeHandler("Water.TextureMixer.MixMode", [mixer](float v) { mixer->SetMixMode(int(v)); });
-  m_Tuning.AddChangeHandler("Water.TextureMixer.MoveSpeed1.x", "Water.TextureMixer.MoveSpeed1.y",
-                            [mixer](float u, float v) { mixer->SetMoveSpeed1(u, v); });
-  m_Tuning.AddChangeHandler("Water.TextureMixer.MoveSpeed2.x", "Water.TextureMixer.MoveSpeed2.y",
-                            [mixer](float u, float v) { mixer->SetMoveSpeed2(u, v); });
+  m_SceneTuningHandlers.AddChangeHandler(m_Tuning, "Water.TextureMixer.MixMode",
+                                         [mixer](float v) { mixer->SetMixMode(int(v)); });
+  m_SceneTuningHandlers.AddChangeHandler(m_Tuning, "Water.TextureMixer.MoveSpeed1.x", "Water.TextureMixer.MoveSpeed1.y",
+                                         [mixer](float u, float v) { mixer->SetMoveSpeed1(u, v); });
+  m_SceneTuningHandlers.AddChangeHandler(m_Tuning, "Water.TextureMixer.MoveSpeed2.x", "Water.TextureMixer.MoveSpeed2.y",
+                                         [mixer](float u, float v) { mixer->SetMoveSpeed2(u, v); });
   return hr;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Engine/Log.h"
 #include "Engine/MathUtils.h"
 #include "Engine/Object.h"
 
@@ -17,6 +18,9 @@ D3DXVECTOR3 Normalized(const D3DXVECTOR3& v) {
   D3DXVec3Normalize(&n, &v);
   return n;
 }
+
+// The most cells a grid holds (64 MB of cells): the shipped aquarium has about 6 million.
+const size_t kMaxCells = size_t(1) << 24;
 
 // The turn angles the search tries first to last, in degrees.
 const int kTurnTable[] = {2, 5, 8, 13, 15, 17, 20, 27, 45, 50, 60, 75, 90};
@@ -41,15 +45,24 @@ TBox BoxAround(const D3DXVECTOR3& centre, float radius) {
 
 void CAquariumGrid::Init(const TBox& box, const D3DXVECTOR3& cellSize) {
   m_Box = box;
-  size_t total = 1;
   for (int axis = 0; axis < 3; ++axis) {
     const float size = Component(cellSize, axis);
     const float count = size != 0 ? std::fabs((Component(box.max, axis) - Component(box.min, axis)) / size) : 0;
     // A cell size of 0 or a count beyond any sane grid gives no cells on that axis.
     m_nCount[axis] = std::isfinite(count) && count < 4096 ? int(count) : 0;
-    total *= size_t(m_nCount[axis]);
   }
-  m_Cells.assign(total, CellFree);
+  auto total = [this] { return size_t(m_nCount[0]) * size_t(m_nCount[1]) * size_t(m_nCount[2]); };
+  if (total() > kMaxCells) {
+    // Too many cells for the frame to keep: the same box in coarser cells, each axis cut alike.
+    const int asked[3] = {m_nCount[0], m_nCount[1], m_nCount[2]};
+    const double factor = std::cbrt(double(total()) / double(kMaxCells));
+    for (int axis = 0; axis < 3; ++axis) m_nCount[axis] = std::max(1, int(double(asked[axis]) / factor));
+    for (int axis = 0; total() > kMaxCells; axis = (axis + 1) % 3)
+      if (m_nCount[axis] > 1) --m_nCount[axis];
+    g_Log.Print("The aquarium grid of %d x %d x %d cells is cut to %d x %d x %d cells\n", asked[0], asked[1], asked[2],
+                m_nCount[0], m_nCount[1], m_nCount[2]);
+  }
+  m_Cells.assign(total(), CellFree);
 }
 
 void CAquariumGrid::Release() {
@@ -154,7 +167,12 @@ bool CAquariumGrid::FindNextPoint(TPlacedDirection* out, const TPlacedDirection&
     }
   }
 
-  for (float h = L; h > 1; h /= 2)
+  // The rings halve the step from the swimmer's length down to 1: a length that is not finite, or longer
+  // than the whole grid, starts them at the grid's size, so that they end.
+  const D3DXVECTOR3 span = m_Box.max - m_Box.min;
+  const float longest = D3DXVec3Length(&span);
+  const float first = std::isfinite(L) && L <= longest ? L : std::isfinite(longest) ? longest : 0;
+  for (float h = first; h > 1; h /= 2)
     for (int r = 5; r <= yawLimit; r += 5)
       for (int s = 5; s <= pitchLimit; s += 5)
         for (int yaw : {-r, r})

@@ -56,16 +56,31 @@ std::shared_ptr<SkeletalAnimationModifierSSE> AttachSkinning(Scene* scene, GeomO
 
 // Binds one key to a setter of a swimmer that may be gone by the time the key changes.
 template <class T>
-void BindSwimmerKey(TuningControl& tuning, const char* key, float fallback, const std::shared_ptr<T>& swimmer,
-                    void (CShark::*setter)(float)) {
+void BindSwimmerKey(TuningControl& tuning, TuningControl::CRegistrations& handlers, const char* key, float fallback,
+                    const std::shared_ptr<T>& swimmer, void (CShark::*setter)(float)) {
   if (!std::isnan(fallback)) tuning.GetValuePtrWithDefault(key, fallback);
   std::weak_ptr<T> weak = swimmer;
-  tuning.AddChangeHandler(key, [weak, setter](float value) {
+  handlers.AddChangeHandler(tuning, key, [weak, setter](float value) {
     if (auto alive = weak.lock()) (alive.get()->*setter)(value);
   });
 }
 
 const float kNoDefault = std::numeric_limits<float>::quiet_NaN();
+
+// A clone's scale lies within these bounds: a fish of no size or of a size beyond the aquarium's has no
+// path to plan (and an infinite one would never find one).
+const float kSmallestScale = 0.01f, kLargestScale = 100.0f;
+
+// The scale factor of `key`, kept within the bounds (a value that is no number counts as 1), with a log
+// line when it was cut.
+float ScaleFactor(TuningControl& tuning, const std::string& key) {
+  const float value = *tuning.GetValuePtrWithDefault(key, 1.0f);
+  const float kept = std::isnan(value) ? 1.0f : Clamp(value, kSmallestScale, kLargestScale);
+  if (!(kept == value))
+    g_Log.Print("%s %g is outside %g..%g and was cut to %g\n", key.c_str(), double(value), double(kSmallestScale),
+                double(kLargestScale), double(kept));
+  return kept;
+}
 
 }  // namespace
 
@@ -152,8 +167,8 @@ void CFishSetup::CloneFishes() {
     std::string kind;
     if (!FishKind(model->GetName(), &kind)) continue;
     const std::string prefix = "Fishes." + kind + ".";
-    const float scaleFrom = *tuning.GetValuePtrWithDefault(prefix + "ScaleFactor.From", 1.0f);
-    const float scaleTo = *tuning.GetValuePtrWithDefault(prefix + "ScaleFactor.To", 1.0f);
+    const float scaleFrom = ScaleFactor(tuning, prefix + "ScaleFactor.From");
+    const float scaleTo = ScaleFactor(tuning, prefix + "ScaleFactor.To");
     int from = 0, to = 0;
     CloneRange(*tuning.GetValuePtrWithDefault(prefix + "NumClones.From", 1.0f),
                *tuning.GetValuePtrWithDefault(prefix + "NumClones.To", 5.0f), m_nGraphicsQuality, &from, &to);
@@ -195,7 +210,7 @@ void CFishSetup::SetupFishCaustic(const std::shared_ptr<CAquaFish>& fish) {
       light.m_nAddressU = D3DTADDRESS_WRAP;
       light.m_nAddressV = D3DTADDRESS_WRAP;
       material->SetMapBindingPresent(MaterialMapID_Light, true);
-      m_pTuning->AddChangeHandler("Caustic.AnimationSpeed", [material](float rate) {
+      m_TuningHandlers.AddChangeHandler(*m_pTuning, "Caustic.AnimationSpeed", [material](float rate) {
         material->m_Effect.m_LightMap.SetFrameRate(rate);
       });
       material->SetEffectNamePattern("DiffuseCaustic");
@@ -203,10 +218,10 @@ void CFishSetup::SetupFishCaustic(const std::shared_ptr<CAquaFish>& fish) {
     }
   fish->SetCausticCamera(m_pCausticCamera);
   std::weak_ptr<CAquaFish> weak = fish;
-  m_pTuning->AddChangeHandler("Caustic.Size.Width", "Caustic.Size.Height", "Caustic.Speed.U", "Caustic.Speed.V",
-                              [weak](float width, float height, float u, float v) {
-                                if (auto alive = weak.lock()) alive->SetCausticParameters(width, height, u, v);
-                              });
+  m_TuningHandlers.AddChangeHandler(*m_pTuning, "Caustic.Size.Width", "Caustic.Size.Height", "Caustic.Speed.U",
+                                    "Caustic.Speed.V", [weak](float width, float height, float u, float v) {
+                                      if (auto alive = weak.lock()) alive->SetCausticParameters(width, height, u, v);
+                                    });
 }
 
 void CFishSetup::ApplyFishSpeedParameters() {
@@ -218,6 +233,16 @@ void CFishSetup::ApplyFishSpeedParameters() {
   }
 }
 
+D3DXVECTOR3 CFishSetup::FreeAquariumPlace(float size) const {
+  const CAquariumGrid& grid = m_Fishes.m_Grid;
+  D3DXVECTOR3 place = grid.GetCentre();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    D3DXVECTOR3 p;
+    if (grid.RandomStartPoint(size, &p) && !grid.IsBlocked(BoxAround(p, 1))) return p;
+  }
+  return place;
+}
+
 void CFishSetup::InitFishSchools() {
   m_Fishes.InitAquarium(m_pScene);
   m_Fishes.m_pLight = m_pScene->GetLight("Omni01");
@@ -225,8 +250,12 @@ void CFishSetup::InitFishSchools() {
     for (int i = 0; i < 15; ++i) model->Clone(Numbered("_%02i", i), m_pScene, nullptr, true, false, true, true);
     m_Fishes.m_SchoolTemplates[model->GetName()] = 15;
   }
+  if (m_StartPoints.empty() && !m_FishesByKind.empty())
+    g_Log.Print("No fish start points (Dummy_fishstart*) in the scene: the fish start at free places of the "
+                "aquarium\n");
   for (auto& entry : m_FishesByKind)
     for (auto& fish : entry.second) {
+      if (m_StartPoints.empty()) fish->m_vStartPosition = FreeAquariumPlace(fish->m_fLength);
       fish->FindStartDirection(&m_Fishes.m_Grid);
       m_Fishes.AddFish(fish.get());
     }
@@ -259,13 +288,14 @@ void CFishSetup::InitShark() {
   m_pShark->SetGrid(&m_Fishes.m_Grid);
   std::weak_ptr<CShark> weak = m_pShark;
   TuningControl& tuning = *m_pTuning;
-  BindSwimmerKey(tuning, "Fishes.Shark.Speed", kNoDefault, m_pShark, &CShark::SetSpeed);
-  tuning.AddChangeHandler("Fishes.Shark.BodyAnimation.AnimationSpeed", "Fishes.Shark.BodyAnimation.Attenuation",
-                          "Fishes.Shark.BodyAnimation.PositionFactor", "Fishes.Shark.BodyAnimation.SinFactor",
-                          [weak](float speed, float attenuation, float position, float sine) {
-                            if (auto shark = weak.lock()) shark->SetBodyAnimation(speed, attenuation, position, sine);
-                          });
-  BindSwimmerKey(tuning, "Fishes.Shark.BodyAnimation.Scale", 1.0f, m_pShark, &CShark::SetScale);
+  BindSwimmerKey(tuning, m_TuningHandlers, "Fishes.Shark.Speed", kNoDefault, m_pShark, &CShark::SetSpeed);
+  m_TuningHandlers.AddChangeHandler(
+      tuning, "Fishes.Shark.BodyAnimation.AnimationSpeed", "Fishes.Shark.BodyAnimation.Attenuation",
+      "Fishes.Shark.BodyAnimation.PositionFactor", "Fishes.Shark.BodyAnimation.SinFactor",
+      [weak](float speed, float attenuation, float position, float sine) {
+        if (auto shark = weak.lock()) shark->SetBodyAnimation(speed, attenuation, position, sine);
+      });
+  BindSwimmerKey(tuning, m_TuningHandlers, "Fishes.Shark.BodyAnimation.Scale", 1.0f, m_pShark, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_shark..", [this](Object* dummy) {
     m_pShark->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
@@ -287,8 +317,8 @@ void CFishSetup::InitTurtle() {
   m_pTurtle->SetRoot(root);
   m_pTurtleSkinning = AttachSkinning(m_pScene, body);
   m_pTurtle->SetGrid(&m_Fishes.m_Grid);
-  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Speed", 20.0f, m_pTurtle, &CShark::SetSpeed);
-  BindSwimmerKey(*m_pTuning, "Fishes.Turtle.Scale", 1.0f, m_pTurtle, &CShark::SetScale);
+  BindSwimmerKey(*m_pTuning, m_TuningHandlers, "Fishes.Turtle.Speed", 20.0f, m_pTurtle, &CShark::SetSpeed);
+  BindSwimmerKey(*m_pTuning, m_TuningHandlers, "Fishes.Turtle.Scale", 1.0f, m_pTurtle, &CShark::SetScale);
   m_pScene->ForEachObjectMatching("Dummy_start_turtle..", [this](Object* dummy) {
     m_pTurtle->m_Path.m_StartPoints.push_back(*dummy->GetPosition());
   });
@@ -322,6 +352,7 @@ std::vector<D3DXVECTOR3> CFishSetup::GetSwimmerPositions() const {
 }
 
 void CFishSetup::Release() {
+  m_TuningHandlers.Clear();
   m_Fishes.ReleaseSchools();
   m_Fishes.m_Fish.clear();
   m_Fishes.m_DrawList.clear();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TuningControl.h"
 #include "SeaLife/Fishes.h"
 
 class CAquaFish;
@@ -21,7 +22,6 @@ class Material;
 class Object;
 class Scene;
 class SkeletalAnimationModifierSSE;
-class TuningControl;
 
 class CFishSetup {
  public:
@@ -41,6 +41,9 @@ class CFishSetup {
   // The start dummy for the next fish (evenly used, never the last one while another is as free);
   // -1 without dummies.
   int ChooseStartPoint();
+  // A free place of the aquarium at least `size` inside its box (its centre when no draw found one),
+  // where a fish starts in a scene without start points.
+  D3DXVECTOR3 FreeAquariumPlace(float size) const;
 
   // The frame, in the scene application's order: the camera, the swimmers' moves, the fish drawing.
   void SetCamera(Object* camera);
@@ -74,4 +77,7 @@ class CFishSetup {
   std::set<Material*> m_SmallFishMaterials;
   std::vector<IDirect3DBaseTexture9*>* m_pCausticFrames = nullptr;
   Camera* m_pCausticCamera = nullptr;
+  // The handlers of the fish, their materials, the shark and the turtle: they go at Release (the
+  // materials go with the scene).
+  TuningControl::CRegistrations m_TuningHandlers;
 };

@@ -112,33 +112,33 @@ void SunRayController::RegisterTuning(TuningControl& tuning) {
   tuning.GetValuePtrWithDefault("SunRays.MaxOpacity", 1);
   tuning.GetValuePtrWithDefault("SunRays.HideCameraDistance.Min", 1);
   tuning.GetValuePtrWithDefault("SunRays.HideCameraDistance.Max", 4);
-  tuning.AddChangeHandler("SunRays.LifeTime.Min", "SunRays.LifeTime.Max", [this](float a, float b) {
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.LifeTime.Min", "SunRays.LifeTime.Max", [this](float a, float b) {
     lifeTimeMin = a;
     lifeTimeMax = b;
   });
-  tuning.AddChangeHandler("SunRays.ShowTime.Min", "SunRays.ShowTime.Max", [this](float a, float b) {
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.ShowTime.Min", "SunRays.ShowTime.Max", [this](float a, float b) {
     showTimeMin = a;
     showTimeMax = b;
   });
-  tuning.AddChangeHandler("SunRays.HideTime.Min", "SunRays.HideTime.Max", [this](float a, float b) {
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.HideTime.Min", "SunRays.HideTime.Max", [this](float a, float b) {
     hideTimeMin = a;
     hideTimeMax = b;
   });
-  tuning.AddChangeHandler("SunRays.NumSimulateousRays.Min", "SunRays.NumSimulateousRays.Max",
-                          [this](float a, float b) {
-                            numRaysMin = int(a);
-                            numRaysMax = int(b);
-                          });
-  tuning.AddChangeHandler("SunRays.MaxOpacity", [this](float value) {
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.NumSimulateousRays.Min", "SunRays.NumSimulateousRays.Max",
+                                    [this](float a, float b) {
+                                      numRaysMin = int(a);
+                                      numRaysMax = int(b);
+                                    });
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.MaxOpacity", [this](float value) {
     for (SunRay& ray : rays) ray.maxOpacity = value;
   });
-  tuning.AddChangeHandler("SunRays.HideCameraDistance.Min", "SunRays.HideCameraDistance.Max",
-                          [this](float a, float b) {
-                            for (SunRay& ray : rays) {
-                              ray.hideDistanceMin = std::min(a, b);
-                              ray.hideDistanceMax = std::max(a, b);
-                            }
-                          });
+  m_TuningHandlers.AddChangeHandler(tuning, "SunRays.HideCameraDistance.Min", "SunRays.HideCameraDistance.Max",
+                                    [this](float a, float b) {
+                                      for (SunRay& ray : rays) {
+                                        ray.hideDistanceMin = std::min(a, b);
+                                        ray.hideDistanceMax = std::max(a, b);
+                                      }
+                                    });
 }
 
 void SunRayController::Activate(SunRay& ray) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Engine/Timer.h"
+#include "Engine/TuningControl.h"
 
 class GeomObject;
 class Object;
 class Scene;
-class TuningControl;
 
 class SunRay : public CLocalTimer {
  public:
@@ -70,4 +70,7 @@ class SunRayController {
   void Activate(SunRay& ray);
   // The k-th dark ray (rand() mod the dark count); null when every ray is lit.
   SunRay* ChooseDarkRay();
+
+  // The handlers reach into the rays: they go first, with the controller.
+  TuningControl::CRegistrations m_TuningHandlers;
 };

@@ -21,7 +21,7 @@ DirectShowObject::DirectShowObject() : m_bLooping(false), m_nState(kNotOpened) {
 
 DirectShowObject::~DirectShowObject() {
   if (m_nState == kRunning) Stop();
-  EndThread();
+  EndThreadBeforeRelease();
   ReleaseInterface(m_pBasicAudio);
   ReleaseInterface(m_pMediaPosition);
   ReleaseInterface(m_pMediaEvent);

@@ -21,7 +21,7 @@ const int kMaxRestoreTries = 100;
 DirectSoundStream::DirectSoundStream() : m_bEnded(false), m_nState(0) { InitializeCriticalSection(&m_Lock); }
 
 DirectSoundStream::~DirectSoundStream() {
-  EndThread();
+  EndThreadBeforeRelease();
   {
     CriticalSectionHolder hold(&m_Lock);
     if (m_pSoundBuffer) {
@@ -80,12 +80,13 @@ bool DirectSoundStream::TakePlayCursor(Cursors& cursors, DWORD playCursor, DWORD
   return false;
 }
 
-bool DirectSoundStream::UpdatePlayed() {
+bool DirectSoundStream::UpdatePlayed(bool* readFailed) {
   if (!m_pSoundBuffer || m_nState != 2) return false;
   DWORD play = 0;
   const HRESULT hr = m_pSoundBuffer->GetCurrentPosition(&play, nullptr);
   if (FAILED(hr)) {
     g_Log.Print("m_pSoundBuffer->GetCurrentPosition FAILED: %x\n", unsigned(hr));
+    if (readFailed) *readFailed = true;
     return false;
   }
   const bool ranPast = TakePlayCursor(m_Cursors, play, timeGetTime(), GetRingSize(), m_Format.nAvgBytesPerSec);
@@ -100,7 +101,11 @@ bool DirectSoundStream::UpdatePlayed() {
 unsigned DirectSoundStream::GetAvailableSize() {
   CriticalSectionHolder hold(&m_Lock);
   if (!m_pSoundBuffer) return 0;
-  UpdatePlayed();
+  // Without a play-cursor reading nothing is known to be free: no room rather than the last count, which
+  // would let a write overrun what is still to be played.
+  bool readFailed = false;
+  UpdatePlayed(&readFailed);
+  if (readFailed) return 0;
   return GetRingSize() - unsigned(m_Cursors.written - m_Cursors.played);
 }
 
@@ -149,8 +154,9 @@ void DirectSoundStream::MarkEndOfData() {
 }
 
 bool DirectSoundStream::WriteLocked(const void* data, unsigned size) {
-  UpdatePlayed();
-  const unsigned available = GetRingSize() - unsigned(m_Cursors.written - m_Cursors.played);
+  bool readFailed = false;
+  UpdatePlayed(&readFailed);
+  const unsigned available = readFailed ? 0 : GetRingSize() - unsigned(m_Cursors.written - m_Cursors.played);
   if (available < size) {
     g_Log.Print("DirectSoundStream::AddSoundData: GetAvailableSize() < dwSize\n");
     return false;

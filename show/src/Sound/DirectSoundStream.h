@@ -67,7 +67,8 @@ class DirectSoundStream : public CThreadImpl<DirectSoundStream> {
 
  private:
   // With the lock held.
-  bool UpdatePlayed();
+  // Takes a play-cursor reading; `readFailed` (when given) is set when the reading failed.
+  bool UpdatePlayed(bool* readFailed = nullptr);
   bool StopLocked();
   bool WriteLocked(const void* data, unsigned size);
 

@@ -63,12 +63,34 @@ CMusicPlayer::~CMusicPlayer() {
 
 bool CMusicPlayer::AddTrack(const TrackInfo& info) {
   std::unique_ptr<MusicTrack> track(new MusicTrack(m_bUseBass ? &m_Bass : nullptr));
-  if (!track->Open(info)) return false;
   track->m_nMinVolume = info.minVolume;
   track->m_nMaxVolume = info.maxVolume;
-  track->SetVolume(0);
+  if (m_Tracks.size() < 2) {
+    if (!track->Open(info)) return false;
+    track->SetVolume(0);
+  } else {
+    track->Defer(info);
+  }
   m_Tracks.push_back(std::move(track));
   return true;
+}
+
+void CMusicPlayer::KeepOpenAround(int current) {
+  const int count = int(m_Tracks.size());
+  if (current < 0 || current >= count) return;
+  const int next = (current + 1) % count;
+  for (int i = 0; i < count; ++i) {
+    MusicTrack& track = *m_Tracks[size_t(i)];
+    if (i != current && i != next) {
+      track.Close();
+    } else if (!track.IsOpen()) {
+      // A track that cannot be opened plays as one that ends at once: the playlist goes on past it.
+      if (track.Reopen())
+        track.SetVolume(0);
+      else
+        g_Log.Print("Music: %s cannot be opened and is skipped\n", track.GetInfo().name.c_str());
+    }
+  }
 }
 
 void CMusicPlayer::Push(int code, int urgent) {
@@ -134,6 +156,7 @@ void CMusicPlayer::Execute(int code) {
       break;
     case kNextTrack:
       m_nCurrent = int((m_nCurrent + 1) % int(m_Tracks.size()));
+      KeepOpenAround(m_nCurrent);
       // Idle either way, so that the queue goes on with whatever is in it.
       m_nState = kIdle;
       if (m_Queue.IsEmpty()) Play(m_bLoop);

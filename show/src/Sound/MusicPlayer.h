@@ -31,6 +31,9 @@ class CMusicPlayer {
   CMusicPlayer(const CMusicPlayer&) = delete;
   CMusicPlayer& operator=(const CMusicPlayer&) = delete;
 
+  // Adds a track. Only the playing track and the next one are open at any time: the first two are
+  // opened at once (false, logged, when one cannot be, and it is left out), the others when their turn
+  // comes near (one that cannot be opened then is skipped).
   bool AddTrack(const TrackInfo& info);
   void Play(bool loop);
   // One step of the queue a frame.
@@ -57,6 +60,8 @@ class CMusicPlayer {
   void BindBass(const std::string& libraryName);
   void Push(int code, int urgent);
   void Execute(int code);
+  // Opens the track `current` and the one after it, and closes every other.
+  void KeepOpenAround(int current);
 
   HMODULE m_hBassLibrary = nullptr;
   bool m_bUseBass = false;

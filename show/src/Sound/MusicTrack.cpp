@@ -10,14 +10,29 @@
 
 MusicTrack::MusicTrack(const Bass::Functions* bass) : m_pBass(bass) {}
 
-MusicTrack::~MusicTrack() {
+MusicTrack::~MusicTrack() { Close(); }
+
+void MusicTrack::Close() {
   Stop();
-  delete m_pDirectShow;
-  m_pDirectShow = nullptr;
-  delete m_pOggStream;
-  m_pOggStream = nullptr;
+  // A player whose thread does not end is kept rather than freed under its thread.
+  ReleaseThreadObject(m_pDirectShow);
+  ReleaseThreadObject(m_pOggStream);
   if (m_hBassStream && m_pBass) m_pBass->StreamFree(m_hBassStream);
   m_hBassStream = 0;
+}
+
+bool MusicTrack::Reopen() {
+  if (IsOpen()) return true;
+  if (!Open(m_Info)) return false;
+  if (m_hBassStream) {
+    // The library's stream volume is one for all its streams: a muted player keeps it muted.
+    m_bBassMuted = m_bMuted;
+    m_dwSavedBassVolume = m_nVolume * 100;
+  } else if (m_bMuted) {
+    if (m_pDirectShow) m_pDirectShow->ToggleMute();
+    if (m_pOggStream && m_pOggStream->GetSoundStream()) m_pOggStream->GetSoundStream()->ToggleMute();
+  }
+  return true;
 }
 
 bool MusicTrack::OpenWithBass(const TrackInfo& info, const BYTE* data, DWORD size) {
@@ -29,6 +44,7 @@ bool MusicTrack::OpenWithBass(const TrackInfo& info, const BYTE* data, DWORD siz
 }
 
 bool MusicTrack::Open(const TrackInfo& info) {
+  m_Info = info;
   if (m_pBass) {
     const BYTE* data = nullptr;
     DWORD size = 0;
@@ -102,6 +118,7 @@ bool MusicTrack::IsPlaying() {
 }
 
 void MusicTrack::ToggleMute() {
+  m_bMuted = !m_bMuted;
   if (m_pDirectShow) {
     m_pDirectShow->ToggleMute();
   } else if (m_pOggStream) {

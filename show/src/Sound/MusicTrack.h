@@ -30,6 +30,14 @@ class MusicTrack {
 
   // Opens the track with the player's means; false (logged) when none can.
   bool Open(const TrackInfo& info);
+  // Remembers what the track is made from without opening it (it is opened when it comes near its turn).
+  void Defer(const TrackInfo& info) { m_Info = info; }
+  bool IsOpen() const { return m_pDirectShow || m_pOggStream || m_hBassStream; }
+  // Opens the remembered track again, with the mute it had; false (logged) when it cannot be opened.
+  bool Reopen();
+  // Stops the track and lets go of its player (its threads, buffers and file); the entry stays.
+  void Close();
+  const TrackInfo& GetInfo() const { return m_Info; }
   void SetVolume(unsigned percent);
   void Play(bool loop);
   void Stop();
@@ -46,10 +54,13 @@ class MusicTrack {
   unsigned m_nMinVolume = 0;
   unsigned m_nMaxVolume = 100;
   unsigned m_nVolume = 0;
+  // Muted by the user (kept while the track is closed).
+  bool m_bMuted = false;
 
  private:
   bool OpenWithBass(const TrackInfo& info, const BYTE* resourceData, DWORD resourceSize);
   void SetBassStreamVolume(DWORD value);
 
   const Bass::Functions* m_pBass;
+  TrackInfo m_Info;
 };

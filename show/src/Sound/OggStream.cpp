@@ -1,6 +1,8 @@
 // The Ogg music stream: opening, the decoding step, the decoding thread, start, stop and teardown.
 #include "Sound/OggStream.h"
 
+#include <algorithm>
+
 #include "Engine/Log.h"
 #include "Sound/DirectSoundStream.h"
 #include "Sound/OggSoundRead.h"
@@ -11,11 +13,10 @@ COggStream::COggStream() : m_nState(kNotInitialised) {}
 COggStream::~COggStream() {
   Stop();
   // The decoding thread ends before anything it uses goes.
-  EndThread();
+  EndThreadBeforeRelease();
   delete m_pOggStream;
   m_pOggStream = nullptr;
-  delete m_pStream;
-  m_pStream = nullptr;
+  ReleaseThreadObject(m_pStream);
   if (m_hDecodeBlock) {
     LocalUnlock(m_hDecodeBlock);
     LocalFree(m_hDecodeBlock);
@@ -76,6 +77,13 @@ bool COggStream::Open(WORD resourceId, const std::string& name) {
   return false;
 }
 
+unsigned COggStream::GetDecodeChunkSize() const {
+  if (!m_pStream) return kDecodeBlockSize;
+  const unsigned align = std::max<unsigned>(m_pStream->GetFormat().nBlockAlign, 1);
+  const unsigned quarter = m_pStream->GetRingSize() / 4;
+  return std::max(align, std::min(kDecodeBlockSize, quarter - quarter % align));
+}
+
 void COggStream::ResetReader() {
   if (!m_pOggStream) return;
   const HRESULT hr = m_pOggStream->Reset();
@@ -99,7 +107,8 @@ bool COggStream::Decode() {
   if (!m_bLockReady) return false;
   CriticalSectionHolder hold(&m_Lock);
   if (!m_pOggStream || !m_pStream || !m_pDecodeBlock) return false;
-  if (m_pStream->GetAvailableSize() < kDecodeBlockSize) return false;
+  const unsigned chunk = GetDecodeChunkSize();
+  if (m_pStream->GetAvailableSize() < chunk) return false;
   bool rewound = false;
   if (m_pOggStream->GetRemaining() == 0) {
     if (m_nState != kPlayingLooped) return AddEndSilence();
@@ -107,12 +116,12 @@ bool COggStream::Decode() {
     rewound = true;
   }
   UINT read = 0;
-  HRESULT hr = m_pOggStream->Read(kDecodeBlockSize, m_pDecodeBlock, &read);
+  HRESULT hr = m_pOggStream->Read(chunk, m_pDecodeBlock, &read);
   if (SUCCEEDED(hr) && read == 0 && !rewound) {
     // The data ended before the length the stream announced.
     if (m_nState != kPlayingLooped) return AddEndSilence();
     ResetReader();
-    hr = m_pOggStream->Read(kDecodeBlockSize, m_pDecodeBlock, &read);
+    hr = m_pOggStream->Read(chunk, m_pDecodeBlock, &read);
   }
   if (FAILED(hr)) {
     g_Log.Print("m_pOggStream->Read FAILED: %x\n", unsigned(hr));
@@ -166,10 +175,12 @@ DWORD COggStream::Run() {
       WaitForWake(INFINITE);
       continue;
     }
+    // The threshold follows the ring, which a playing stream has.
+    const unsigned threshold = GetRefillThreshold();
     if (state == kDraining) {
       WaitForWake(10);
-    } else if (m_pStream->GetAvailableSize() > kRefillThreshold) {
-      while (!IsEnding() && failures < kMaxFailures && m_pStream->GetAvailableSize() > kRefillThreshold) {
+    } else if (m_pStream->GetAvailableSize() > threshold) {
+      while (!IsEnding() && failures < kMaxFailures && m_pStream->GetAvailableSize() > threshold) {
         const int now = m_nState;
         if (now != kPlayingOnce && now != kPlayingLooped) break;
         // A step that works wipes out the failures before it: only a stream that keeps failing stops.
@@ -180,7 +191,7 @@ DWORD COggStream::Run() {
         CriticalSectionHolder hold(&m_Lock);
         // After an underrun the ring is played again once it holds enough.
         if (m_nState != kStopped && m_pStream->IsEnded() && !m_pStream->IsPlaying() &&
-            m_pStream->GetQueuedSize() > kRefillThreshold)
+            m_pStream->GetQueuedSize() > threshold)
           m_pStream->Play();
       }
     } else {

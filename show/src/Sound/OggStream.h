@@ -17,7 +17,7 @@ class COggStream : public CThreadImpl<COggStream> {
  public:
   enum State { kNotInitialised = 0, kStopped = 1, kPlayingOnce = 2, kDraining = 3, kPlayingLooped = 4 };
   static const unsigned kDecodeBlockSize = 40960;
-  // The ring is refilled while more than this is free (about half a second).
+  // The ring is refilled while more than this is free (about half a second), two decode chunks.
   static const unsigned kRefillThreshold = 81920;
   // Decoding steps that fail one after another before the stream gives up and stops.
   static const int kMaxFailures = 10;
@@ -37,6 +37,11 @@ class COggStream : public CThreadImpl<COggStream> {
   bool Decode();
 
   DirectSoundStream* GetSoundStream() const { return m_pStream; }
+  // What one decoding step adds at most: a decode block, or a quarter of a smaller ring (whole sample
+  // frames), so that a ring of 8000 or 11025 Hz mono holds several steps.
+  unsigned GetDecodeChunkSize() const;
+  // The ring is refilled while more than two decode chunks of it are free.
+  unsigned GetRefillThreshold() const { return 2 * GetDecodeChunkSize(); }
   // The decoding thread's body.
   DWORD Run();
 

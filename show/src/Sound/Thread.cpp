@@ -11,7 +11,7 @@ CThreadT::CThreadT() : m_bStarted(false), m_bEnding(false) {
 CThreadT::~CThreadT() {
   // A derived class that never ended its thread still gets it ended here (its body must not touch the
   // derived members any more by then: it only sees the end event).
-  if (m_hThread && !m_bEnding.load()) EndThread();
+  if (m_hThread && !m_bEnding.load()) EndThreadBeforeRelease();
   if (m_hThread) CloseHandle(m_hThread);
   if (m_hWake) CloseHandle(m_hWake);
   if (m_hEnd) CloseHandle(m_hEnd);
@@ -41,4 +41,14 @@ bool CThreadT::EndThread(DWORD milliseconds) {
     return false;
   }
   return true;
+}
+
+void CThreadT::EndThreadBeforeRelease() {
+  if (EndThread(m_dwEndLimit)) return;
+  WaitForSingleObject(m_hThread, INFINITE);
+  g_Log.Print("The sound thread (id %u) has ended\n", unsigned(m_dwThreadId));
+}
+
+void LogThreadObjectKept(HANDLE thread) {
+  g_Log.Print("A sound thread (id %u) still runs: the object it uses is kept\n", unsigned(GetThreadId(thread)));
 }

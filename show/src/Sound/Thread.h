@@ -16,6 +16,9 @@ class CThreadT {
   CThreadT& operator=(const CThreadT&) = delete;
 
   virtual HANDLE GetThreadHandle() const { return m_hThread; }
+  // Tells the thread to end and waits for it for at most `milliseconds`: true once it has ended (or when
+  // there is none), false (logged) while it still runs.
+  bool TryEndThread(DWORD milliseconds) { return EndThread(milliseconds); }
 
  protected:
   // Starts the thread the first time, then wakes it from its wait.
@@ -24,8 +27,14 @@ class CThreadT {
   bool WaitForWake(DWORD milliseconds);
   bool IsEnding() const { return m_bEnding.load(); }
   // Tells the thread to end and waits for it for at most `milliseconds`; false (logged) when it did not
-  // end in that time. The derived class calls it before its own members go.
+  // end in that time.
   bool EndThread(DWORD milliseconds = 10000);
+  // Ends the thread before the object's members go: after the end limit (logged) it waits on, since
+  // nothing a running thread uses may be freed. The derived class's destructor calls it first.
+  void EndThreadBeforeRelease();
+
+  // How long an end waits before it is logged.
+  DWORD m_dwEndLimit = 10000;
 
   HANDLE m_hThread = nullptr;
   DWORD m_dwThreadId = 0;
@@ -36,6 +45,25 @@ class CThreadT {
   std::atomic<bool> m_bStarted;
   std::atomic<bool> m_bEnding;
 };
+
+// Logs that the object of a thread that still runs is kept.
+void LogThreadObjectKept(HANDLE thread);
+
+// Deletes a thread object once its thread has ended. One whose thread does not end within `milliseconds`
+// is kept, never freed, since its thread still uses it (logged); `object` is cleared either way. True when
+// the object was deleted.
+template <class T>
+bool ReleaseThreadObject(T*& object, DWORD milliseconds = 10000) {
+  T* released = object;
+  object = nullptr;
+  if (!released) return true;
+  if (!released->TryEndThread(milliseconds)) {
+    LogThreadObjectKept(released->GetThreadHandle());
+    return false;
+  }
+  delete released;
+  return true;
+}
 
 // Holds a critical section for as long as it lives (nothing when given none).
 class CriticalSectionHolder {

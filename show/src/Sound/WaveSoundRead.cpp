@@ -120,9 +120,10 @@ HRESULT CWaveSoundRead::ReadMMIO() {
 
 HRESULT CWaveSoundRead::Reset() {
   if (!m_hmmioIn) return E_FAIL;
-  HRESULT hr = StartDataRead();
+  HRESULT hr = StartDataRead(false);
   if (SUCCEEDED(hr)) return hr;
-  // Wine's memory files cannot seek any more once a read has run them dry: the source is opened anew.
+  // Wine's memory files cannot seek any more once a read has run them dry: the source is opened anew. A
+  // source without a whole data chunk fails again there, and only that failure is logged.
   mmioClose(m_hmmioIn, 0);
   m_hmmioIn = nullptr;
   if (FAILED(OpenSource()) || FAILED(ReadMMIO())) {
@@ -132,16 +133,16 @@ HRESULT CWaveSoundRead::Reset() {
   return StartDataRead();
 }
 
-HRESULT CWaveSoundRead::StartDataRead() {
+HRESULT CWaveSoundRead::StartDataRead(bool logged) {
   if (mmioSeek(m_hmmioIn, LONG(m_ckInRiff.dwDataOffset + sizeof(FOURCC)), SEEK_SET) == -1) {
-    g_Log.Print("  WaveStartDataRead error: mmioSeek returned -1\n");
+    if (logged) g_Log.Print("  WaveStartDataRead error: mmioSeek returned -1\n");
     return E_FAIL;
   }
   m_ckIn = {};
   m_ckIn.ckid = mmioFOURCC('d', 'a', 't', 'a');
   const MMRESULT result = mmioDescend(m_hmmioIn, &m_ckIn, &m_ckInRiff, MMIO_FINDCHUNK);
   if (result != MMSYSERR_NOERROR) {
-    g_Log.Print("  WaveStartDataRead error: mmioDescend returned %x\n", unsigned(result));
+    if (logged) g_Log.Print("  WaveStartDataRead error: mmioDescend returned %x\n", unsigned(result));
     m_ckIn.cksize = 0;
     return E_FAIL;
   }

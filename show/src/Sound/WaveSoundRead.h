@@ -26,7 +26,8 @@ class CWaveSoundRead : public CSoundRead {
  private:
   HRESULT OpenSource();
   HRESULT ReadMMIO();
-  HRESULT StartDataRead();
+  // `logged`: whether a failure writes its log line (the first try before a reopening keeps quiet).
+  HRESULT StartDataRead(bool logged = true);
 
   std::vector<BYTE> m_Format;
   HMMIO m_hmmioIn = nullptr;

@@ -22,7 +22,7 @@ bool MapHasTexture(Map& map) { return map.GetTexture() != nullptr; }
 GrassCountLimit LimitGrassCount(int wanted, int verticesPerInstance, int trianglesPerInstance, const D3DCAPS9& caps) {
   GrassCountLimit limit;
   if (wanted <= 0 || verticesPerInstance <= 0 || trianglesPerInstance <= 0) return limit;
-  int64_t count = wanted;
+  int64_t count = std::min(wanted, kMaxGrassTufts);
   const int64_t limit16 = std::min<int64_t>(caps.MaxVertexIndex, 65535) / verticesPerInstance;
   if (count > limit16) {
     if (caps.MaxVertexIndex > 65535) {

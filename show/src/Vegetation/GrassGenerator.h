@@ -35,8 +35,12 @@ struct GrassFog {
   float m_fStart = 0, m_fEnd = 0, m_fDensity = 0;
 };
 
-// How many tufts fit the device: at most 16-bit indices' worth of vertices unless the device takes
-// 32-bit indices, and never more triangles than one draw may hold.
+// The most tufts one patch holds, whatever the device takes: about nine times the shipped high patch
+// (40 x 40 cells of 7), some 50 MB of vertices.
+constexpr int kMaxGrassTufts = 100000;
+
+// How many tufts fit the device and the frame: at most kMaxGrassTufts, at most 16-bit indices' worth of
+// vertices unless the device takes 32-bit indices, and never more triangles than one draw may hold.
 struct GrassCountLimit {
   int m_nCount = 0;
   bool m_b32BitIndices = false;

@@ -98,6 +98,9 @@ bool GrassGenerator::Place() {
   const GrassCountLimit limit = LimitGrassCount(int(std::min<int64_t>(wanted, INT32_MAX / 16)), m_nVerticesPerInstance,
                                                 m_nTrianglesPerInstance, m_Caps);
   const int target = limit.m_nCount;
+  if (int64_t(target) < wanted)
+    g_Log.Print("Grass %s: %.0f tufts asked for (%d per cell), %d placed at most\n",
+                surface ? surface->GetName().c_str() : "", double(wanted), int(m_Parameters.m_nGrassPerCell), target);
   if (limit.m_b32BitIndices) {
     m_OutputIndexFormat = D3DFMT_INDEX32;
     m_nOutputIndexSize = 4;

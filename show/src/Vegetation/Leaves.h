@@ -13,6 +13,7 @@
 #include "Engine/DXUtil.h"
 #include "Engine/RenderQueue.h"
 #include "Engine/Timer.h"
+#include "Engine/TuningControl.h"
 
 class DeviceStateCache;
 class GeomObject;
@@ -88,4 +89,6 @@ class LeavesManager {
   std::vector<LeavesGroup> m_Groups;
   bool m_bLighting = true;
   bool m_bUseMaterialEffect = true;
+  // The leaves' tuning handlers: they go with the manager, before its leaves.
+  TuningControl::CRegistrations m_TuningHandlers;
 };

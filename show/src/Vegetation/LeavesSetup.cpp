@@ -13,9 +13,10 @@
 
 namespace {
 
-void BindVector(TuningControl& tuning, const std::string& key, D3DXVECTOR4* target) {
-  tuning.AddChangeHandler(key + ".X", key + ".Y", key + ".Z", key + ".W",
-                          [target](float x, float y, float z, float w) { *target = D3DXVECTOR4(x, y, z, w); });
+void BindVector(TuningControl& tuning, TuningControl::CRegistrations& handlers, const std::string& key,
+                D3DXVECTOR4* target) {
+  handlers.AddChangeHandler(tuning, key + ".X", key + ".Y", key + ".Z", key + ".W",
+                            [target](float x, float y, float z, float w) { *target = D3DXVECTOR4(x, y, z, w); });
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ void BindVector(TuningControl& tuning, const std::string& key, D3DXVECTOR4* targ
 std::vector<std::string> ReadListFileLines(const std::string& fileName) {
   std::string text;
   std::vector<std::string> lines;
-  if (!Storage::ReadWholeFile(Storage::GetMainStorage(), fileName, &text)) {
+  // An empty file names no groups: it is as much a failure to read the list as a missing one.
+  if (!Storage::ReadWholeFile(Storage::GetMainStorage(), fileName, &text) || text.empty()) {
     g_Log.Print("Error: Failed to open strings file name \"%s\".\n", fileName.c_str());
     return lines;
   }
@@ -82,24 +84,25 @@ std::vector<LeavesGroup> ReadLeavesGroups(const std::vector<std::string>& lines,
   return groups;
 }
 
-void BindLeavesWave(TuningControl& tuning, Leaves& leaves, const std::string& group) {
+void BindLeavesWave(TuningControl& tuning, TuningControl::CRegistrations& handlers, Leaves& leaves,
+                    const std::string& group) {
   const std::string prefix = "Leaves." + group + ".";
-  BindVector(tuning, prefix + "WaveDistortX", &leaves.m_WaveDistortX);
-  BindVector(tuning, prefix + "WaveDistortY", &leaves.m_WaveDistortY);
-  BindVector(tuning, prefix + "WaveDistortZ", &leaves.m_WaveDistortZ);
-  BindVector(tuning, prefix + "WaveDirX", &leaves.m_WaveDirX);
-  BindVector(tuning, prefix + "WaveDirY", &leaves.m_WaveDirY);
-  BindVector(tuning, prefix + "WaveSpeed", &leaves.m_WaveSpeed);
-  BindVector(tuning, prefix + "LightingWaveScale", &leaves.m_LightingWaveScale);
-  BindVector(tuning, prefix + "LightingScaleBias", &leaves.m_LightingScaleBias);
+  BindVector(tuning, handlers, prefix + "WaveDistortX", &leaves.m_WaveDistortX);
+  BindVector(tuning, handlers, prefix + "WaveDistortY", &leaves.m_WaveDistortY);
+  BindVector(tuning, handlers, prefix + "WaveDistortZ", &leaves.m_WaveDistortZ);
+  BindVector(tuning, handlers, prefix + "WaveDirX", &leaves.m_WaveDirX);
+  BindVector(tuning, handlers, prefix + "WaveDirY", &leaves.m_WaveDirY);
+  BindVector(tuning, handlers, prefix + "WaveSpeed", &leaves.m_WaveSpeed);
+  BindVector(tuning, handlers, prefix + "LightingWaveScale", &leaves.m_LightingWaveScale);
+  BindVector(tuning, handlers, prefix + "LightingScaleBias", &leaves.m_LightingScaleBias);
   Leaves* target = &leaves;
-  tuning.AddChangeHandler(prefix + "WaveFrequency", [target](float f) { target->m_fWaveFrequency = f; });
-  tuning.AddChangeHandler(prefix + "Wind.ChangeFrequency", prefix + "Wind.MaxScale", prefix + "Wind.MinScale",
-                          [target](float change, float most, float least) {
-                            target->m_fWindChangeFrequency = change;
-                            target->m_fWindMaxScale = most;
-                            target->m_fWindMinScale = least;
-                          });
+  handlers.AddChangeHandler(tuning, prefix + "WaveFrequency", [target](float f) { target->m_fWaveFrequency = f; });
+  handlers.AddChangeHandler(tuning, prefix + "Wind.ChangeFrequency", prefix + "Wind.MaxScale",
+                            prefix + "Wind.MinScale", [target](float change, float most, float least) {
+                              target->m_fWindChangeFrequency = change;
+                              target->m_fWindMaxScale = most;
+                              target->m_fWindMinScale = least;
+                            });
 }
 
 void ChooseLeavesEffects(GeomObject& object) {
@@ -119,7 +122,8 @@ std::unique_ptr<LeavesManager> SetUpLeaves(Scene& scene, TuningControl& tuning, 
   manager->m_Groups = ReadLeavesGroups(lines, "Leaves.txt", scene);
   for (const LeavesGroup& group : manager->m_Groups)
     for (GeomObject* object : group.m_Objects) {
-      if (Leaves* leaves = manager->AddLeaves(object->GetName())) BindLeavesWave(tuning, *leaves, group.m_strName);
+      if (Leaves* leaves = manager->AddLeaves(object->GetName()))
+        BindLeavesWave(tuning, manager->m_TuningHandlers, *leaves, group.m_strName);
       ChooseLeavesEffects(*object);
     }
   return manager;

@@ -10,7 +10,6 @@
 
 class GeomObject;
 class Scene;
-class TuningControl;
 
 // The groups of the list file's lines. Lines are trimmed and empty ones skipped; "[name]" starts a
 // group (a line of one or two characters beginning with "[" is ignored); every other line is a
@@ -22,7 +21,8 @@ std::vector<LeavesGroup> ReadLeavesGroups(const std::vector<std::string>& lines,
                                           Scene& scene);
 
 // Binds the group's wave keys "Leaves.<group>.*" to the leaf object (each handler runs at once).
-void BindLeavesWave(TuningControl& tuning, Leaves& leaves, const std::string& group);
+void BindLeavesWave(TuningControl& tuning, TuningControl::CRegistrations& handlers, Leaves& leaves,
+                    const std::string& group);
 
 // Gives every material of the object its leaves effect: "Leaves_MatDiffMix" when its metadata holds
 // "diffuseMixMode", "Leaves" otherwise; the material chooses it at its next update.

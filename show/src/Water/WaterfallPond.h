@@ -15,13 +15,13 @@
 #include "Engine/Effect.h"
 #include "Engine/RenderToTexture.h"
 #include "Engine/Timer.h"
+#include "Engine/TuningControl.h"
 
 class Camera;
 class CFFTWater;
 class DeviceStateCache;
 class Mesh;
 class Scene;
-class TuningControl;
 
 class CWaterfallPond {
  public:
@@ -193,4 +193,6 @@ class CWaterfallPond {
   double Time();
 
   int m_nGeometryBuilds = 0;
+  // The tuning handlers reach into the pond: they go with it.
+  TuningControl::CRegistrations m_TuningHandlers;
 };

@@ -12,15 +12,13 @@
 
 namespace {
 
-// Pixel shader 1.4 or later: compared as major and minor numbers (in single precision 1 + 0.1 * 4 is
-// 1.3999999761581421 and would count as below 1.4).
-bool HasPixelShaders14(IDirect3DDevice9* device) {
+// Pixel shader 3.0 or later: the pixel-shader water's main pass is written for vs_3_0 and ps_3_0, so a
+// device of shader model 2 draws the water without pixel shaders.
+bool HasPixelShaders30(IDirect3DDevice9* device) {
   if (!device) return false;
   D3DCAPS9 caps;
   if (FAILED(device->GetDeviceCaps(&caps))) return false;
-  const unsigned major = D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion);
-  const unsigned minor = D3DSHADER_VERSION_MINOR(caps.PixelShaderVersion);
-  return major > 1 || (major == 1 && minor >= 4);
+  return D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) >= 3;
 }
 
 }  // namespace
@@ -28,7 +26,7 @@ bool HasPixelShaders14(IDirect3DDevice9* device) {
 void CWaterfallPond::CreateWaterEffect() {
   IDirect3DDevice9* device = m_pCache->m_pDevice;
   if (!m_bPixelShadersEnabled) m_bMixedBumpEnabled = false;
-  if (!HasPixelShaders14(device)) m_bPixelShadersEnabled = false;
+  if (!HasPixelShaders30(device)) m_bPixelShadersEnabled = false;
   if (!m_MixedBumpTarget.m_bInitialized || !m_pBump) {
     m_bPixelShadersEnabled = false;
     m_bRefractionEnabled = false;
@@ -85,9 +83,17 @@ void CWaterfallPond::CreateWaterEffect() {
     }
   }
   // An effect without techniques selects nothing: that is a failure, not an empty selection.
-  if (accepted)
+  if (accepted) {
     g_Log.Print("Selected water pond technique: %s\n", m_WaterTechnique.GetName().c_str());
-  else
+  } else if (m_bPixelShadersEnabled) {
+    // The device refuses the pixel-shader water: it gets the water drawn without pixel shaders.
+    g_Log.Print("No valid water pond technique with pixel shaders: the water is drawn without them\n");
+    m_bPixelShadersEnabled = false;
+    m_bMixedBumpEnabled = false;
+    CreateWaterEffect();
+    return;
+  } else {
     g_Log.Print("FAILED to find valid water pond technique!\n");
+  }
   m_bRebuildEffect = false;
 }

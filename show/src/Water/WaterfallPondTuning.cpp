@@ -16,7 +16,7 @@ const unsigned kLargestGrid = 1024;
 }  // namespace
 
 void CWaterfallPond::AddFloat(TuningControl& t, const std::string& key, float* target) {
-  t.AddChangeHandler(m_strPrefix + key, [target](float v) { *target = v; });
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + key, [target](float v) { *target = v; });
 }
 
 void CWaterfallPond::RegisterTuning(const std::string& prefix, TuningControl* tuning) {
@@ -92,26 +92,26 @@ void CWaterfallPond::RegisterLooks(TuningControl& t) {
   AddFloat(t, ".Diffuse.Alpha", &m_fDiffuseAlpha);
   AddFloat(t, ".FovFactor.x", &m_FovFactor.x);
   AddFloat(t, ".FovFactor.y", &m_FovFactor.y);
-  t.AddChangeHandler(m_strPrefix + ".Fresnel", [this](float v) {
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + ".Fresnel", [this](float v) {
     if (v == float(m_nFresnel)) return;
     m_nFresnel = int(v);
     m_bRebuildEffect = true;
   });
-  t.AddChangeHandler(m_strPrefix + ".WaterBackColor.R", m_strPrefix + ".WaterBackColor.g",
-                     m_strPrefix + ".WaterBackColor.b",
-                     [this](float r, float g, float b) { m_WaterBackColor = D3DXVECTOR4(r, g, b, 1); });
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + ".WaterBackColor.R", m_strPrefix + ".WaterBackColor.g",
+                                    m_strPrefix + ".WaterBackColor.b",
+                                    [this](float r, float g, float b) { m_WaterBackColor = D3DXVECTOR4(r, g, b, 1); });
 }
 
 void CWaterfallPond::RegisterWaves(TuningControl& t) {
   const std::string wave = "." + m_strWaveGeometryBranch;
   auto located = [this, &t, &wave](const char* key, float* target) {
-    t.AddChangeHandler(m_strPrefix + wave + key, [this, target](float v) {
+    m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + key, [this, target](float v) {
       *target = v;
       ApplyLocation();
     });
   };
   auto rebuilt = [this, &t, &wave](const char* key, float* target) {
-    t.AddChangeHandler(m_strPrefix + wave + key, [this, target](float v) {
+    m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + key, [this, target](float v) {
       *target = v;
       CreateFFTWater();
     });
@@ -122,7 +122,7 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
   rebuilt(".Amplitude", &m_fAmplitude);
   located(".CellLength", &m_fCellLength);
   rebuilt(".Frequency", &m_fFrequency);
-  t.AddChangeHandler(m_strPrefix + wave + ".RotationAngle", [this](float v) {
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + ".RotationAngle", [this](float v) {
     m_fRotationAngle = v;
     D3DXMATRIX rotation, translation;
     D3DXMatrixRotationZ(&rotation, v);
@@ -132,7 +132,7 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
   });
   located(".Speed", &m_fSpeed);
   located(".Chopping", &m_fChopping);
-  t.AddChangeHandler(m_strPrefix + wave + ".Size", [this](float v) {
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + ".Size", [this](float v) {
     // The integer part as an unsigned number, 0 taken as 1. A negative value would wrap round to a grid
     // of billions of cells, and an oversized one exhausts the memory: both keep the grid as it is.
     const double size = std::trunc(double(v));
@@ -145,5 +145,12 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
   });
   rebuilt(".WindX", &m_Wind[0]);
   rebuilt(".WindY", &m_Wind[1]);
-  t.AddChangeHandler(m_strPrefix + wave + ".Gravitation", [](float v) { g_fWaveGravitation = v; });
+  m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + ".Gravitation", [](float v) {
+    // The dispersion takes its square root: a constant of 0 or below (or no number) makes every height NaN.
+    if (!(v > 0 && std::isfinite(v))) {
+      g_Log.Print("Water gravitation %g refused: it must be above 0\n", double(v));
+      return;
+    }
+    g_fWaveGravitation = v;
+  });
 }
