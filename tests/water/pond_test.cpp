@@ -220,7 +220,9 @@ TEST(PondEffects, EveryMetaVariableCombinationGivesAValidTechnique) {
           pond.m_nMixedBumpWidth = pond.m_nMixedBumpHeight = 32;
           pond.SetEffectName(pixelShaders == 1);
           pond.m_pBump = texture;
-          if (pixelShaders) ASSERT_EQ(pond.InitMixedBumpEffect(), D3D_OK);
+          if (pixelShaders) {
+            ASSERT_EQ(pond.InitMixedBumpEffect(), D3D_OK);
+          }
           pond.m_pPlanarReflection = planar ? texture : nullptr;
           pond.m_pFroth = pond.m_pSimpleFroth = froth ? texture : nullptr;
           pond.m_nFresnel = fresnel;
@@ -234,7 +236,9 @@ TEST(PondEffects, EveryMetaVariableCombinationGivesAValidTechnique) {
           EXPECT_EQ(log.find("Error"), std::string::npos) << what << "\n" << log;
           const size_t passes = pixelShaders ? 3u + size_t(planar) : 2u;
           EXPECT_EQ(pond.m_WaterTechnique.m_Passes.size(), passes) << what;
-          if (pixelShaders) EXPECT_EQ(pond.m_MixedBumpTechnique.GetName(), "Bump") << what;
+          if (pixelShaders) {
+            EXPECT_EQ(pond.m_MixedBumpTechnique.GetName(), "Bump") << what;
+          }
         }
       }
     }
