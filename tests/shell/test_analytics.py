@@ -64,7 +64,8 @@ class Analytics(InstalledShow):
         self.addCleanup(h.reg_delete, MAKER_KEY, 'DisableAnalytics')
         before = h.reg_query(MAKER_KEY, 'SessionCount')
         program = self.run_show_briefly()
-        time.sleep(2)
+        # A hit would come within a while of the start; the while grows with the machine's load.
+        time.sleep(h.limit(2))
         self.stop(program)
         self.assertEqual(self.peer.hits, [])
         self.assertEqual(h.reg_query(MAKER_KEY, 'SessionCount'), before)
