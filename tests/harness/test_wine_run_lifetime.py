@@ -2,6 +2,7 @@
 wineserver and Wine's services are gone after a program run that started it, after the SIGKILL of an
 owner given to --start, and after the SIGKILL or SIGTERM of a test inside a private environment."""
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -39,7 +40,11 @@ def xvfb_alive(env_dir):
 
 class Lifetime(unittest.TestCase):
     def env(self, name):
+        """A fresh environment folder with a prefix cloned from the template (a new prefix would take a
+        wineboot and 700 MB); it goes when the test ends."""
         path = h.fresh_workdir(name)
+        self.addCleanup(shutil.rmtree, path, True)
+        h._clone_prefix(os.path.join(h.make_template_environment(), 'prefix'), os.path.join(path, 'prefix'))
         return path, dict(os.environ, QV_WINE_ENV=path)
 
     def assert_stopped(self, env_dir, what):
@@ -69,6 +74,7 @@ class Lifetime(unittest.TestCase):
     def test_a_killed_or_terminated_test_leaves_nothing(self):
         for number in (signal.SIGKILL, signal.SIGTERM):
             work = h.fresh_workdir('test-%d' % number)
+            self.addCleanup(shutil.rmtree, work, True)
             script = textwrap.dedent('''
                 import time, qvharness as h
                 with h.PrivateEnvironment('inner'):
