@@ -192,9 +192,16 @@ class Program:
         own work (its log, read by log(), holds last_line) counts as ended with 0: the server kills a
         process whose Unix side has not gone a second after its last thread ended, and on a busy
         machine the libraries' teardown (Mesa's among them) takes longer. A kill before that line is a
-        real failure, and its code (-9) is returned."""
-        code = self.wait(max(seconds, 5))
-        if code == -signal.SIGKILL and last_line in log():
+        real failure, and its code (-9) is returned. The log is read while waiting, so a line counts
+        even when a program started after it writes the log anew."""
+        deadline = Deadline(max(seconds, 5))
+        seen = False
+        while self.running() and not deadline.passed():
+            seen = seen or last_line in log()
+            self.wait(0.2)
+        code = self.process.poll()
+        seen = seen or last_line in log()
+        if code == -signal.SIGKILL and seen:
             print('%s was killed by the Wine server in its teardown, after "%s"' % (self.path, last_line.strip()))
             return 0
         return code

@@ -26,7 +26,7 @@ class Analytics(InstalledShow):
 
     def stop(self, program):
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(program.wait(30), 0)
+        self.assertEqual(self.ended(program), 0)
 
     def test_hits_carry_identity_session_and_screen(self):
         h.reg_delete(MAKER_KEY, 'DisableAnalytics')

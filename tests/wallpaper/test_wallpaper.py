@@ -196,7 +196,7 @@ class Wallpaper(h.InstalledShowCase):
         self.wait_for_log('The desktop window behind the icons is gone: waiting for the desktop to come back')
         type(self).desktop = self.start_desktop()
         # It starts a new wallpaper instance for the new desktop (whose log replaces this one's) and ends.
-        self.assertEqual(old.wait(60), 0, 'the wallpaper of the old desktop did not end')
+        self.assertEqual(old.wait_for_end(60, 'Release m_pD3D\n', self.log), 0, 'the wallpaper of the old desktop did not end')
         self.wait_for_log('Wallpaper window host: WorkerW\n')
         self.wait_for(lambda: self.where() == 'WorkerW visible', 'the new wallpaper behind the new icons', 90)
         # "Restart" from the tray does the same: a new instance takes the place of this one.
