@@ -1,6 +1,15 @@
 # Imported targets for the cross-built libraries in QV_DEPS_PREFIX and the Windows system libraries.
 list(PREPEND CMAKE_PREFIX_PATH "${QV_DEPS_PREFIX}")
 
+# A changed recipe gives a new prefix: a package found in another prefix is looked for again, or the
+# build would mix the two prefixes' headers and libraries (and break once the old one is removed).
+foreach(package Protobuf Ogg Vorbis CURL nlohmann_json GTest benchmark)
+  string(FIND "${${package}_DIR}" "${QV_DEPS_PREFIX}/" at)
+  if(${package}_DIR AND NOT at EQUAL 0)
+    unset(${package}_DIR CACHE)
+  endif()
+endforeach()
+
 find_package(Protobuf CONFIG REQUIRED)
 find_package(Ogg CONFIG REQUIRED)
 find_package(Vorbis CONFIG REQUIRED)

@@ -14,7 +14,9 @@ if(NOT QV_BUILD_TESTS)
 endif()
 enable_testing()
 
-add_test(NAME wine_env.start COMMAND "${QV_WINE_RUN}" --start)
+# The shared environment lives as long as the ctest that brought it up: an interrupted or killed ctest
+# leaves no Xvfb or Wine server behind (wine-run's guard stops it when ctest ends).
+add_test(NAME wine_env.start COMMAND "${QV_WINE_RUN}" --start --owner parent)
 set_tests_properties(wine_env.start PROPERTIES FIXTURES_SETUP wine_env)
 add_test(NAME wine_env.stop COMMAND "${QV_WINE_RUN}" --stop)
 set_tests_properties(wine_env.stop PROPERTIES FIXTURES_CLEANUP wine_env)
@@ -38,6 +40,9 @@ set_tests_properties(wine_env.template PROPERTIES FIXTURES_SETUP wine_template
 # program's tests use one at a time (a named kernel object of a fixed name, say): ctest never runs two
 # tests holding the same name side by side, but runs everything else beside them. COST, the seconds the
 # program takes, lets ctest start the long ones first in a tree that has no timings of its own yet.
+# A unit test's time-out is a hang's limit, not a speed check: a program takes up to eight times its
+# quiet time on a busy machine, and the longest take 40 s on a quiet one.
+set(QV_UNIT_TEST_TIMEOUT 900)
 function(qv_add_unit_test target)
   cmake_parse_arguments(ARG "RUN_SERIAL" "CONTROLFILE;RESOURCE_LOCK;COST" "SOURCES;LIBS;CONTENT;CONTENT_DEPENDS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -52,7 +57,7 @@ function(qv_add_unit_test target)
   set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${target}.work")
   file(MAKE_DIRECTORY "${workdir}")
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY "${workdir}")
-  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT 300)
+  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT ${QV_UNIT_TEST_TIMEOUT})
   if(ARG_RUN_SERIAL)
     set_tests_properties(${target} PROPERTIES RUN_SERIAL ON)
   endif()
@@ -64,6 +69,23 @@ function(qv_add_unit_test target)
   endif()
 endfunction()
 
+# qv_add_unit_test_without_locale(<target> <Suite.Case>): one case of a googletest program run with no
+# locale in its environment (no LANG, LANGUAGE, LC_ALL or LC_*), as in a CI container, in a working
+# folder of its own: the test environment must not depend on the caller's locale.
+function(qv_add_unit_test_without_locale target case)
+  set(name ${target}.without_locale)
+  set(workdir "${CMAKE_CURRENT_BINARY_DIR}/${name}.work")
+  file(MAKE_DIRECTORY "${workdir}")
+  set(unset "")
+  foreach(var LANG LANGUAGE LC_ALL LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAGES LC_PAPER
+              LC_NAME LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION)
+    list(APPEND unset -u ${var})
+  endforeach()
+  add_test(NAME ${name} COMMAND env ${unset} "${QV_WINE_RUN}" "$<TARGET_FILE:${target}>" "--gtest_filter=${case}"
+           WORKING_DIRECTORY "${workdir}")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_env LABELS unit TIMEOUT ${QV_UNIT_TEST_TIMEOUT})
+endfunction()
+
 # qv_add_e2e_test(<name> SCRIPT <file.py> [ARGS <args...>] [DEPENDS <targets...>] [RUN_SERIAL]
 #                 [COST <seconds>])
 # An end-to-end test: a Python script that drives the Windows programs through tests/e2e/qvharness.py.
@@ -71,6 +93,9 @@ endfunction()
 # Wine puts out of action as soon as another program's new window takes the focus). COST is the seconds
 # the script takes on a loaded machine (20 when not given, more than any unit-test program): ctest starts
 # the costliest first, so that a long script does not begin last and hold up the end of the run.
+# End-to-end scripts wait with limits of their own that grow with the machine's load (qvharness); ctest's
+# time-out lies above those, for a script that hangs outside them.
+set(QV_E2E_TEST_TIMEOUT 2400)
 function(qv_add_e2e_test name)
   cmake_parse_arguments(ARG "RUN_SERIAL" "SCRIPT;COST" "ARGS;DEPENDS" ${ARGN})
   if(NOT ARG_COST)
@@ -83,7 +108,7 @@ function(qv_add_e2e_test name)
     list(APPEND paths "QV_EXE_${dep}=$<TARGET_FILE:${dep}>")
   endforeach()
   set_tests_properties(e2e.${name} PROPERTIES
-    FIXTURES_REQUIRED "wine_env;wine_template" LABELS e2e TIMEOUT 600 RUN_SERIAL ${ARG_RUN_SERIAL} COST ${ARG_COST}
+    FIXTURES_REQUIRED "wine_env;wine_template" LABELS e2e TIMEOUT ${QV_E2E_TEST_TIMEOUT} RUN_SERIAL ${ARG_RUN_SERIAL} COST ${ARG_COST}
     ENVIRONMENT "QV_WINE_RUN=${QV_WINE_RUN};QV_BUILD_DIR=${CMAKE_BINARY_DIR};QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_TEST_WORKDIR=${workdir};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/e2e;${paths}")
 endfunction()
 

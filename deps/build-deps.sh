@@ -33,12 +33,16 @@ HOST=x86_64-w64-mingw32
 CC=$HOST-gcc-posix; CXX=$HOST-g++-posix; AR=$HOST-ar
 SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
 
-say() { echo "[deps] $*" >&2; }
+# The terminal the script was started from: a step's own output goes to its log, but what the script
+# does to the machine (deb-src entries) and each library's start and end are said here as well.
+exec 4>&2
+say() { echo "[deps] $*" >&4; }
 
 # step NAME CMD...: runs CMD with its output in $LOGS/NAME.log; a failure names the library and its log.
 step() {
   local name=$1; shift
   local t0=$SECONDS rc
+  say "$(printf '%-11s started' "$name")"
   # A subshell with errexit of its own: inside `if` or `||` bash would ignore a failing command.
   set +e; ( set -e; "$@" ) >"$LOGS/$name.log" 2>&1; rc=$?; set -e
   if [ $rc != 0 ]; then
@@ -73,7 +77,7 @@ ensure_deb_src() {
   security=$(grep -hE '^URIs:' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' \
            | grep security | head -n 1 || true)
   [ -n "$security" ] || security=http://security.debian.org/debian-security
-  say "adding deb-src entries for $mirror ($codename)"
+  say "no deb-src entries are configured: adding /etc/apt/sources.list.d/quorvane-deb-src.sources for $mirror ($codename $codename-updates, $security) and running apt-get update"
   $SUDO tee /etc/apt/sources.list.d/quorvane-deb-src.sources >/dev/null <<EOF
 Types: deb-src
 URIs: $mirror

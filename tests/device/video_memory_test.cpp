@@ -39,7 +39,9 @@ TEST(VideoMemory, TheSystemsQueriesAnswerAndTheProgramTakesOneOfThem) {
   unsigned wmi = 12345;
   const POINT origin = {0, 0};
   const HRESULT hr = QueryVideoControllerRam(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &wmi);
-  if (FAILED(hr)) EXPECT_EQ(wmi, 0u) << "a failed query leaves no figure";
+  if (FAILED(hr)) {
+    EXPECT_EQ(wmi, 0u) << "a failed query leaves no figure";
+  }
   const unsigned used = GetVideoMemorySize();
   EXPECT_GT(used, 0u);
   EXPECT_EQ(used, SUCCEEDED(hr) && wmi ? wmi : directDraw);

@@ -4,6 +4,7 @@ what they leave behind (exit code, log, registry, windows on the X display, capt
 The environment variables come from the ctest definition (cmake/QvTesting.cmake):
 QV_WINE_RUN (the wrapper), QV_BUILD_DIR, QV_SOURCE_DIR, QV_TEST_WORKDIR and QV_EXE_<target>.
 """
+import atexit
 import http.server
 import os
 import shutil
@@ -18,6 +19,98 @@ import urllib.parse
 import wave
 
 WINE_RUN = os.environ.get('QV_WINE_RUN', '')
+
+
+# --- limits that grow with the machine's load --------------------------------------------------------
+
+# A limit grows at most this many times: a program this much slower than on a quiet machine is taken for
+# hung, however busy the machine is. ctest's own time-outs (cmake/QvTesting.cmake) lie above the grown
+# limits, so that a hang fails with the test's own message.
+MAX_SLOWNESS = 8.0
+# The start of a private environment (Xvfb, the Wine server and its services) on a quiet machine.
+QUIET_ENVIRONMENT_START = 2.0
+_measured = {'environment start': 1.0}
+_slowness = {'factor': None, 'at': 0.0}
+
+
+def slowness():
+    """How many times slower than on a quiet machine this run is now, 1 to MAX_SLOWNESS: the larger of
+    the load average per core and the slowest environment start this process measured against its quiet
+    time. The load is read again every 10 seconds."""
+    now = time.time()
+    if _slowness['factor'] is None or now - _slowness['at'] > 10:
+        load = os.getloadavg()[0] / (os.cpu_count() or 1)
+        _slowness['factor'] = min(MAX_SLOWNESS, max([1.0, load] + list(_measured.values())))
+        _slowness['at'] = now
+    return _slowness['factor']
+
+
+def measured(what, seconds, quiet_seconds):
+    """Records a duration the run measured (a set-up, a start) against its time on a quiet machine: the
+    limits grow with the slowest such ratio."""
+    _measured[what] = max(_measured.get(what, 1.0), min(MAX_SLOWNESS, seconds / quiet_seconds))
+    _slowness['factor'] = None
+
+
+def limit(seconds):
+    """A limit of `seconds` on a quiet machine, grown with this run's slowness."""
+    return seconds * slowness()
+
+
+class Deadline:
+    """A limit that grows with the run's slowness while it is waited for, and can be given more time for
+    what the program reported it spent (a set-up time from its log); never beyond its ceiling of
+    MAX_SLOWNESS times the quiet limit plus what was added."""
+
+    def __init__(self, seconds):
+        self.start = time.time()
+        self.seconds = seconds
+        self.added = 0.0
+
+    def add(self, seconds):
+        self.added = max(self.added, seconds)
+
+    def left(self):
+        allowed = min(limit(self.seconds), self.seconds * MAX_SLOWNESS) + self.added
+        return self.start + allowed - time.time()
+
+    def passed(self):
+        return self.left() <= 0
+
+    def elapsed(self):
+        return time.time() - self.start
+
+
+def setup_seconds(log):
+    """The scene set-up time the show's log reports ("Scene set-up took N ms"), in seconds, or 0."""
+    at = log.rfind('Scene set-up took ')
+    if at < 0:
+        return 0.0
+    digits = log[at + len('Scene set-up took '):].split(' ', 1)[0]
+    return int(digits) / 1000.0 if digits.isdigit() else 0.0
+
+
+# The show's scene set-up on a quiet machine (the sea, the island, the sea life, the sounds).
+QUIET_SETUP_SECONDS = 8.0
+
+
+def wait_for_log(read_log, text, seconds=60.0, program=None, after=0):
+    """Waits until the log read by read_log() holds text (after offset `after`); returns the log, or None
+    at the limit or when the program ended first. The limit grows with the run's slowness and by the
+    set-up time the show reports, so a show slow to build its scene on a busy machine is waited for."""
+    deadline = Deadline(seconds)
+    while True:
+        log = read_log()
+        if text in log[after:]:
+            return log
+        setup = setup_seconds(log[after:])
+        if setup:
+            measured('scene set-up', setup, QUIET_SETUP_SECONDS)
+            deadline.add(setup)
+        if deadline.passed() or (program is not None and not program.running()):
+            log = read_log()
+            return log if text in log[after:] else None
+        time.sleep(0.2)
 
 
 def exe(target):
@@ -77,17 +170,41 @@ class Program:
             full_env['QV_AUDIO_CAPTURE'] = os.path.abspath(audio_capture)
         if env:
             full_env.update(env)
+        self.path = path
         self.stdout_path = os.path.join(cwd or os.getcwd(), os.path.basename(path) + '.stdout')
         self._out = open(self.stdout_path, 'wb')
         self.process = subprocess.Popen([WINE_RUN, path] + list(args), cwd=cwd, env=full_env,
                                         stdin=subprocess.DEVNULL, stdout=self._out, stderr=subprocess.STDOUT)
 
     def wait(self, timeout):
-        """Exit code, or None when the program is still running after timeout seconds."""
+        """Exit code, or None when the program is still running after timeout seconds. A wait of 5 s or
+        more is a limit on the program's end, and grows with the run's slowness; a shorter one is a poll."""
+        if timeout >= 5:
+            timeout = min(limit(timeout), timeout * MAX_SLOWNESS)
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
+
+    def wait_for_end(self, seconds, last_line, log):
+        """The exit code of a program asked to end, waiting up to `seconds` (grown with the run's
+        slowness); None when it is still running. A program the Wine server killed after it ended its
+        own work (its log, read by log(), holds last_line) counts as ended with 0: the server kills a
+        process whose Unix side has not gone a second after its last thread ended, and on a busy
+        machine the libraries' teardown (Mesa's among them) takes longer. A kill before that line is a
+        real failure, and its code (-9) is returned. The log is read while waiting, so a line counts
+        even when a program started after it writes the log anew."""
+        deadline = Deadline(max(seconds, 5))
+        seen = False
+        while self.running() and not deadline.passed():
+            seen = seen or last_line in log()
+            self.wait(0.2)
+        code = self.process.poll()
+        seen = seen or last_line in log()
+        if code == -signal.SIGKILL and seen:
+            print('%s was killed by the Wine server in its teardown, after "%s"' % (self.path, last_line.strip()))
+            return 0
+        return code
 
     def running(self):
         return self.process.poll() is None
@@ -122,7 +239,8 @@ def run(path, args=(), cwd=None, timeout=60, tries=3, **kw):
         with Program(path, args, cwd=cwd, **kw) as p:
             code = p.wait(timeout)
             if code is None:
-                raise AssertionError('%s %s did not end within %s s' % (path, ' '.join(args), timeout))
+                raise AssertionError('%s %s did not end within %.0f s (%s s on a quiet machine)'
+                                     % (path, ' '.join(args), min(limit(timeout), timeout * MAX_SLOWNESS), timeout))
             if code != -signal.SIGKILL or attempt == tries - 1:
                 return code, p.output()
         print('%s %s was killed by the Wine server at its exit; running it again' % (path, ' '.join(args)))
@@ -136,7 +254,8 @@ _NOT_STARTED = 'Application could not be started'
 def wine(*args, timeout=60, tries=3):
     """Runs one of Wine's own programs (reg, taskkill, ...); returns (exit code, output)."""
     for attempt in range(tries):
-        r = subprocess.run([WINE_RUN] + list(args), capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
+        r = subprocess.run([WINE_RUN] + list(args), capture_output=True, timeout=limit(timeout),
+                           stdin=subprocess.DEVNULL)
         out = (r.stdout + r.stderr).decode('latin-1').replace('\r\n', '\n')
         if r.returncode == 0 or _NOT_STARTED not in out or attempt == tries - 1:
             return r.returncode, out
@@ -178,7 +297,7 @@ def reg_delete(key, value=None):
 
 def _x(*args, timeout=30):
     env = dict(os.environ, DISPLAY=display())
-    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=timeout)
+    return subprocess.run(list(args), env=env, capture_output=True, text=True, timeout=limit(timeout))
 
 
 def find_window(title, timeout=30.0, program=None):
@@ -188,9 +307,9 @@ def find_window(title, timeout=30.0, program=None):
     the engine is titled as the product), so program, the executable's file name, picks the window whose
     owning process runs that executable.
     """
-    deadline = time.time() + timeout
+    deadline = Deadline(timeout)
     pattern = '^' + ''.join('\\' + c if not c.isalnum() and c != ' ' else c for c in title) + '$'
-    while time.time() < deadline:
+    while not deadline.passed():
         r = _x('xdotool', 'search', '--onlyvisible', '--name', pattern)
         ids = [w for w in r.stdout.split() if program is None or _window_runs(w, program)]
         if ids:
@@ -249,7 +368,7 @@ def press_key_until_exit(program, window, key, timeout=30.0, tries=5):
         if not program.running():
             break
         press_key(window, key)
-        code = program.wait(timeout / tries)
+        code = program.wait(max(5, timeout / tries))
         if code is not None:
             return code
     return program.wait(0.1)
@@ -346,8 +465,8 @@ def _template_env():
         if not os.path.exists(os.path.join(root, 'ready')):
             env = dict(os.environ, QV_WINE_ENV=root)
             env.pop('QV_USE_DISPLAY', None)
-            subprocess.run([WINE_RUN, '--start'], env=env, check=True, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run([WINE_RUN, '--start', '--owner', str(os.getpid())], env=env, check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             subprocess.run([WINE_RUN, '--stop'], env=env, check=True, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             open(os.path.join(root, 'ready'), 'w').close()
@@ -382,6 +501,26 @@ def _clone_prefix(source, target):
         dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(folder, d))]
 
 
+_open_environments = set()
+
+
+def _stop_open_environments():
+    for root in list(_open_environments):
+        subprocess.run([WINE_RUN, '--stop'], env=dict(os.environ, QV_WINE_ENV=root), stdin=subprocess.DEVNULL)
+        _open_environments.discard(root)
+
+
+def _end_on_signal(number, frame):
+    # An interrupt or a termination (ctest, a user's Ctrl-C) unwinds the test like a failure: context
+    # managers kill their programs, and the exit handler stops the environments still open.
+    raise SystemExit(128 + number)
+
+
+atexit.register(_stop_open_environments)
+for _number in (signal.SIGTERM, signal.SIGHUP):
+    signal.signal(_number, _end_on_signal)
+
+
 class PrivateEnvironment:
     """A Wine environment of one test's own: its prefix (cloned from a pristine template), display and
     Wine server. The programs' named kernel objects, registry and focus are then the test's alone, so
@@ -396,11 +535,18 @@ class PrivateEnvironment:
     def __enter__(self):
         self._saved = os.environ.get('QV_WINE_ENV')
         os.environ['QV_WINE_ENV'] = self.root
-        subprocess.run([WINE_RUN, '--start'], check=True, stdin=subprocess.DEVNULL)
+        # The environment lives as long as this process at most: wine-run's guard stops it even when
+        # the process is killed outright (ctest's time-out), and the exit handlers below stop it on any
+        # other end.
+        _open_environments.add(self.root)
+        started = time.time()
+        subprocess.run([WINE_RUN, '--start', '--owner', str(os.getpid())], check=True, stdin=subprocess.DEVNULL)
+        measured('environment start', time.time() - started, QUIET_ENVIRONMENT_START)
         return self
 
     def __exit__(self, *exc):
         subprocess.run([WINE_RUN, '--stop'], stdin=subprocess.DEVNULL)
+        _open_environments.discard(self.root)
         if self._saved is None:
             os.environ.pop('QV_WINE_ENV', None)
         else:
@@ -455,8 +601,22 @@ def capture_run(env, show, folder_name, args, pictures, timeout=300):
     folder = os.path.join(env.root, folder_name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    code, _ = run(show, args, cwd=folder, timeout=timeout)
     log_path = env.host_path(SHOW_LOG)
+    if os.path.exists(log_path):
+        os.remove(log_path)
+    # The run's limit grows with the run's slowness and by the scene set-up time the show reports.
+    with Program(show, args, cwd=folder) as program:
+        deadline = Deadline(timeout)
+        while program.running() and not deadline.passed():
+            setup = setup_seconds(read_text(log_path))
+            if setup:
+                measured('scene set-up', setup, QUIET_SETUP_SECONDS)
+                deadline.add(2 * setup)
+            program.wait(1)
+        if program.running():
+            raise AssertionError('the capture run %s did not end within %.0f s; its log ends:\n%s'
+                                 % (' '.join(args), deadline.elapsed(), read_text(log_path)[-3000:]))
+        code = program.wait_for_end(0, 'Release m_pD3D\n', lambda: read_text(log_path))
     shutil.copy(log_path, os.path.join(folder, 'Quorvane.log'))
     with open(log_path, 'rb') as f:
         log = f.read().decode('latin-1').replace('\r\n', '\n')
@@ -495,7 +655,7 @@ class CollectionPeer:
         self.server.server_close()
 
     def wait_for(self, count, timeout=30.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline and len(self.hits) < count:
+        deadline = Deadline(timeout)
+        while not deadline.passed() and len(self.hits) < count:
             time.sleep(0.2)
         return list(self.hits)

@@ -274,7 +274,7 @@ TEST_F(MaterialVariablesTest, EveryStandardVariableHoldsItsValueForAKnownScene) 
     D3DXVECTOR4 vector;
     int32_t value;
   };
-  const D3DXMATRIX none;
+  const D3DXMATRIX none{D3DMATRIX{}};
   const D3DXVECTOR4 zero(0, 0, 0, 0);
   auto matrix = [&](const char* name, int code, const D3DXMATRIX& m) { return Row{name, code, EffectVariableType::Matrix, m, zero, 0}; };
   auto vector = [&](const char* name, int code, const D3DXVECTOR4& v) { return Row{name, code, EffectVariableType::Float4, none, v, 0}; };

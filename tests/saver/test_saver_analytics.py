@@ -53,7 +53,8 @@ def main():
             qv.reg_add(MAKER_KEY, 'DisableAnalytics', '')
             before = len(peer.hits)
             open_and_close_settings(env, driver, work)
-            time.sleep(2)
+            # A hit would come within a while of the dialog's end; the while grows with the machine's load.
+            time.sleep(qv.limit(2))
             assert len(peer.hits) == before, 'hits went out with analytics off: %s' % peer.hits[before:]
             assert qv.reg_query(MAKER_KEY, 'SessionCount') == ('REG_SZ', '1'), 'a session was counted'
     finally:

@@ -29,8 +29,8 @@ def test_run_mode(saver, standin):
     shutil.copy(standin, os.path.join(planted, 'quorshow.exe'))
     with qv.Program(os.path.join(folder, 'Quorvane 3D Screensaver.scr'), ['/s'], cwd=planted) as p:
         report = os.path.join(folder, 'standin.txt')
-        deadline = time.time() + 60
-        while not os.path.exists(report) and time.time() < deadline:
+        deadline = qv.Deadline(60)
+        while not os.path.exists(report) and not deadline.passed():
             time.sleep(0.2)
         assert os.path.exists(report), 'the stand-in show program was not started'
         time.sleep(1.0)

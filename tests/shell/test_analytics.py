@@ -26,7 +26,7 @@ class Analytics(InstalledShow):
 
     def stop(self, program):
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(program.wait(30), 0)
+        self.assertEqual(self.ended(program), 0)
 
     def test_hits_carry_identity_session_and_screen(self):
         h.reg_delete(MAKER_KEY, 'DisableAnalytics')
@@ -64,7 +64,8 @@ class Analytics(InstalledShow):
         self.addCleanup(h.reg_delete, MAKER_KEY, 'DisableAnalytics')
         before = h.reg_query(MAKER_KEY, 'SessionCount')
         program = self.run_show_briefly()
-        time.sleep(2)
+        # A hit would come within a while of the start; the while grows with the machine's load.
+        time.sleep(h.limit(2))
         self.stop(program)
         self.assertEqual(self.peer.hits, [])
         self.assertEqual(h.reg_query(MAKER_KEY, 'SessionCount'), before)

@@ -94,15 +94,16 @@ class CrashReport(InstalledShow):
         self.assertIsNotNone(h.reg_query(MAKER_KEY, 'LastErrorReportTime'))
         # The crashed run started the report; the user says no.
         self.answer_report('n')
-        time.sleep(3)
+        # A mail would go within a while of the answer; the while grows with the machine's load.
+        time.sleep(h.limit(3))
         self.assertEqual(self.peer.messages, [], 'a report was sent without the user agreeing')
 
     def test_2_the_report_is_mailed_with_log_and_dump_after_consent(self):
         self.assertTrue(self.dump_files(), 'the crash of the first test left no dump')
         report = self.start('/SHOWEXCEPTION', keep_log=True)
         self.answer_report('y')
-        deadline = time.time() + 60
-        while not self.peer.messages and time.time() < deadline:
+        deadline = h.Deadline(60)
+        while not self.peer.messages and not deadline.passed():
             time.sleep(0.2)
         self.assertEqual(len(self.peer.messages), 1, 'no report mail arrived')
         # The "sent" notice closes the report program.

@@ -41,14 +41,15 @@ class InstalledShow(h.InstalledShowCase):
         except OSError:
             return ''
 
-    def wait_for_log(self, text, timeout=60.0, after=0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            log = self.log()
-            if text in log[after:]:
-                return log
-            time.sleep(0.2)
-        self.fail('the log never showed %r; it holds:\n%s' % (text, self.log()[-3000:]))
+    def wait_for_log(self, text, timeout=60.0, after=0, program=None):
+        log = h.wait_for_log(self.log, text, timeout, program=program, after=after)
+        if log is None:
+            self.fail('the log never showed %r; it holds:\n%s' % (text, self.log()[-3000:]))
+        return log
+
+    def ended(self, program, timeout=30):
+        """The exit code of a show asked to end (a teardown killed by the Wine server counts as 0)."""
+        return program.wait_for_end(timeout, 'Release m_pD3D\n', self.log)
 
     def window(self, program, title=TITLE):
         window = h.find_window(title, program='quorshow.exe')
@@ -106,7 +107,7 @@ class Screensaver(InstalledShow):
             h._x('xdotool', 'mousemove', str(200 + step), '200')
             if program.wait(0.5) is not None:
                 break
-        self.assertEqual(program.wait(10), 0, 'moving the mouse did not end the screensaver')
+        self.assertEqual(self.ended(program, 10), 0, 'moving the mouse did not end the screensaver')
 
     def test_a_second_start_takes_over_from_the_first(self):
         first = self.start()
@@ -114,12 +115,12 @@ class Screensaver(InstalledShow):
         self.wait_for_log('Start-up: the first frame was presented')
         started = time.time()
         second = self.start(keep_log=True)
-        self.assertEqual(first.wait(20), 0, 'the first screensaver did not end when the second started')
-        self.assertLess(time.time() - started, 15)
+        self.assertEqual(self.ended(first, 20), 0, 'the first screensaver did not end when the second started')
+        self.assertLess(time.time() - started, h.limit(15))
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
         self.wait_for_log('Start-up: the first frame was presented')
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(second.wait(30), 0)
+        self.assertEqual(self.ended(second), 0)
 
 
 class Keys(InstalledShow):
@@ -134,22 +135,21 @@ class Keys(InstalledShow):
         program = self.start()
         window = self.window(program)
         self.wait_for_log('Start-up: the first frame was presented')
-        time.sleep(1.0)
         # F1 lays the key list on a dark panel in the top left corner, over whatever the scene shows.
         box = (8, 8, 120, 60)
         # The sky of the first frames, after the black loading screen.
-        deadline = time.time() + 60
+        deadline = h.Deadline(60)
         before, _ = self.region(box)
-        while before < 60 and time.time() < deadline:
+        while before < 60 and not deadline.passed():
             time.sleep(0.5)
             before, _ = self.region(box)
         # A press can be lost while the machine is busy: press again when no panel came (a press that
         # did arrive shows the panel long before the next one).
         for attempt in range(3):
             h.press_key(window, 'F1')
-            deadline = time.time() + 15
+            deadline = h.Deadline(15)
             mean, white = self.region(box)
-            while (mean > before * 0.75 or white < 30) and time.time() < deadline:
+            while (mean > before * 0.75 or white < 30) and not deadline.passed():
                 time.sleep(0.3)
                 mean, white = self.region(box)
             if mean <= before * 0.75:
@@ -159,9 +159,9 @@ class Keys(InstalledShow):
 
         pictures = self.env.host_path(r'C:\users\root\Pictures')
         h.press_key(window, 'p')
-        deadline = time.time() + 20
+        deadline = h.Deadline(20)
         shots = []
-        while not shots and time.time() < deadline:
+        while not shots and not deadline.passed():
             shots = [f for f in os.listdir(pictures) if f.startswith('Quorvane ') and f.endswith('.jpg')]
             time.sleep(0.3)
         self.assertTrue(shots, 'P saved no screenshot in the Pictures folder')
@@ -174,7 +174,7 @@ class Keys(InstalledShow):
                       self.log())
         self.assertTrue(program.running(), 'the show did not wait for the settings window')
         h.close_program_windows('Quorvane 3D Screensaver.scr')
-        self.assertEqual(program.wait(30), 0)
+        self.assertEqual(self.ended(program), 0)
 
 
 class Modes(InstalledShow):
@@ -184,12 +184,16 @@ class Modes(InstalledShow):
         self.wait_for_log('Start-up: the first frame was presented')
         wallpaper = self.start('/w', keep_log=True)
         wallpaper_log = self.env.host_path(r'C:\windows\system32\Quorvane Wallpaper.log')
-        deadline = time.time() + 30
-        while time.time() < deadline and 'Architecture: x64' not in h.read_text(wallpaper_log):
+        deadline = h.Deadline(30)
+        while not deadline.passed() and 'Architecture: x64' not in h.read_text(wallpaper_log):
             time.sleep(0.2)
         self.assertIn('Quorvane 3D Animated Wallpaper 1.2 (', h.read_text(wallpaper_log),
                       'the wallpaper did not start its own log')
-        time.sleep(2.0)
+        # The screensaver looks at its quit event every frame: a while of frames after the wallpaper made
+        # its device (it settles with the other instance before) shows whether it was asked to quit.
+        self.assertIsNotNone(h.wait_for_log(lambda: h.read_text(wallpaper_log), 'Using device: ', 60),
+                             'the wallpaper made no device')
+        time.sleep(h.limit(2.0))
         # This desktop has no window to host the wallpaper yet: its error box takes the focus, which ends
         # a screensaver; what must never end it is the other mode's start.
         self.assertNotIn('Quit requested by another instance', self.log())
@@ -223,7 +227,7 @@ class HungInstance(InstalledShow):
         self.wait_for_log('Start-up: the first frame was presented', after=0)
         self.assertTrue(second.running(), 'the new screensaver did not take over')
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(second.wait(30), 0)
+        self.assertEqual(self.ended(second), 0)
 
     def test_another_program_holding_the_name_is_left_alone_and_the_start_fails(self):
         other_dir = self.env.host_path(r'C:\Other')
@@ -240,7 +244,7 @@ class HungInstance(InstalledShow):
         code = ours.wait(60)
         self.assertIsNotNone(code, 'the start neither ran nor gave up')
         self.assertNotEqual(code, 0, 'a start that could not run ended with success')
-        self.assertLess(time.time() - started, 45)
+        self.assertLess(time.time() - started, h.limit(45))
         self.assertTrue(other.running(), "another program holding the screensaver's name was ended")
         self.thaw(other)
         other.kill()
@@ -254,7 +258,7 @@ class MissingResources(InstalledShow):
             box = h.find_window(caption, program='quorshow.exe')
             self.assertIsNotNone(box, 'no message box titled "%s" appeared' % caption)
             h.press_key(box, 'Return')
-            self.assertEqual(program.wait(30), 0)
+            self.assertEqual(self.ended(program), 0)
         h.reg_add(PRODUCT_KEY, 'Language', '3: en')
 
 
@@ -271,15 +275,15 @@ class FrameRateChoice(InstalledShow):
         shown = False
         for attempt in range(3):
             h.press_key(window, 'f')
-            deadline = time.time() + 15
-            while not shown and time.time() < deadline:
+            deadline = h.Deadline(15)
+            while not shown and not deadline.passed():
                 time.sleep(0.3)
                 shown = self.counter_pixels() > before + 20
             if shown:
                 break
         self.assertTrue(shown, 'F showed no frame rate counter')
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(program.wait(30), 0)
+        self.assertEqual(self.ended(program), 0)
         self.assertEqual(h.reg_query(PRODUCT_KEY, 'ShowFPS'), ('REG_SZ', '2: 1'))
 
     def counter_pixels(self):

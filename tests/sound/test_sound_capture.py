@@ -139,11 +139,14 @@ class CaptureRun(h.InstalledShowCase):
             os.remove(self.env.host_path(log_path))
         path = os.path.join(folder, 'capture.wav')
         with h.Program(self.show, SHOW_ARGS + list(args), cwd=folder, audio_capture=path) as program:
-            deadline = time.time() + 120
+            # The wait grows with the run's slowness and by the scene set-up time the show reports.
+            deadline = h.Deadline(120)
             sound_start = None
-            while FIRST_FRAME not in self.log(log_path) and time.time() < deadline and program.running():
-                if sound_start is None and SOUND_SET_UP in self.log(log_path):
+            while FIRST_FRAME not in self.log(log_path) and not deadline.passed() and program.running():
+                log = self.log(log_path)
+                if sound_start is None and SOUND_SET_UP in log:
                     sound_start = time.time()
+                deadline.add(h.setup_seconds(log))
                 time.sleep(0.2)
             self.assertIn(FIRST_FRAME, self.log(log_path),
                           'the show never drew a frame; its log ends:\n' + self.log(log_path)[-3000:])
@@ -153,7 +156,8 @@ class CaptureRun(h.InstalledShowCase):
                 then()
                 time.sleep(seconds)
             h.close_program_windows('quorshow.exe')
-            self.assertEqual(program.wait(60), 0, 'the show did not end well when closed')
+            self.assertEqual(program.wait_for_end(60, 'Release m_pD3D\n', lambda: self.log(log_path)), 0,
+                             'the show did not end well when closed')
         log = self.log(log_path)
         with open(os.path.join(folder, 'Quorvane.log'), 'w') as f:
             f.write(log)

@@ -63,8 +63,8 @@ class Wallpaper(h.InstalledShowCase):
     @classmethod
     def start_desktop(cls):
         desktop = h.Program(h.exe('qv_desktop'), ['/run', h.windows_path(cls.desktop_log)], cwd=cls.env.root)
-        deadline = time.time() + 30
-        while 'desktop up' not in h.read_text(cls.desktop_log).split('desktop down')[-1] and time.time() < deadline:
+        deadline = h.Deadline(30)
+        while 'desktop up' not in h.read_text(cls.desktop_log).split('desktop down')[-1] and not deadline.passed():
             time.sleep(0.2)
         return desktop
 
@@ -90,8 +90,8 @@ class Wallpaper(h.InstalledShowCase):
         return h.read_text(self.log_path)
 
     def wait_for(self, condition, what, timeout=60.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
+        deadline = h.Deadline(timeout)
+        while not deadline.passed():
             if condition():
                 return
             time.sleep(0.25)
@@ -114,7 +114,7 @@ class Wallpaper(h.InstalledShowCase):
         if os.path.exists(picture):
             os.remove(picture)
         capture = self.start_wallpaper('/TESTINGMODE=1,1,0')
-        self.assertEqual(capture.wait(120), 0)
+        self.assertEqual(capture.wait_for_end(120, 'Release m_pD3D\n', self.log), 0)
         self.assertIn('Wallpaper window host: WorkerW\n', self.log(), 'the desktop: ' + self.tool('/list')[1])
         desktop = h.read_text(self.desktop_log)
         self.assertIn('0x052C 13 0\n0x052C 13 1\n', desktop)
@@ -163,13 +163,15 @@ class Wallpaper(h.InstalledShowCase):
     def test_3_a_screensaver_pauses_it_and_its_end_resumes_it(self):
         pid = self.wallpaper.process.pid
         start = cpu_seconds(pid)
-        time.sleep(3)
+        # CPU time over a while of its running and of its pause (the while grows with the machine's load).
+        window = h.limit(3)
+        time.sleep(window)
         running = cpu_seconds(pid) - start
         screensaver = h.Program(self.show, ['/WINDOW=320x240'], cwd=self.env.root)
         self.wait_for_log('Screensaver started: pausing the wallpaper')
-        time.sleep(1)
+        time.sleep(h.limit(1))
         start = cpu_seconds(pid)
-        time.sleep(3)
+        time.sleep(window)
         paused = cpu_seconds(pid) - start
         self.assertLess(paused, running * 0.2,
                         'the paused wallpaper spent %.2f s of CPU in 3 s, running it spent %.2f s' % (paused, running))
@@ -194,7 +196,7 @@ class Wallpaper(h.InstalledShowCase):
         self.wait_for_log('The desktop window behind the icons is gone: waiting for the desktop to come back')
         type(self).desktop = self.start_desktop()
         # It starts a new wallpaper instance for the new desktop (whose log replaces this one's) and ends.
-        self.assertEqual(old.wait(60), 0, 'the wallpaper of the old desktop did not end')
+        self.assertEqual(old.wait_for_end(60, 'Release m_pD3D\n', self.log), 0, 'the wallpaper of the old desktop did not end')
         self.wait_for_log('Wallpaper window host: WorkerW\n')
         self.wait_for(lambda: self.where() == 'WorkerW visible', 'the new wallpaper behind the new icons', 90)
         # "Restart" from the tray does the same: a new instance takes the place of this one.
@@ -211,7 +213,7 @@ class Wallpaper(h.InstalledShowCase):
         self.wait_for_log('Scene set-up took ')
         redraws = self.desktop_messages()
         self.post(WM_COMMAND, 1001)
-        code = wallpaper.wait(60)
+        code = wallpaper.wait_for_end(60, 'Release m_pD3D\n', self.log)
         self.assertIn('FinalCleanup\n', self.log(), 'the wallpaper did not shut down in order')
         # On a loaded machine the Unix side of a Wine process was seen to fault in its teardown after
         # the program had ended (a signal, where a fault of the program itself ends through its crash

@@ -22,7 +22,7 @@ CWaterfallPond::CWaterfallPond()
   D3DXMatrixIdentity(&m_World);
   D3DXMatrixIdentity(&m_ViewProjection);
   D3DXMatrixIdentity(&m_WorldViewProjection);
-  memset(&m_TextureViewProjection, 0, sizeof m_TextureViewProjection);
+  m_TextureViewProjection = D3DXMATRIX(D3DMATRIX{});
 }
 
 CWaterfallPond::~CWaterfallPond() = default;

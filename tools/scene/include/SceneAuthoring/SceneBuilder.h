@@ -76,7 +76,7 @@ class ObjectRecordBuilder {
   };
   std::string m_Name;
   std::string m_Parent;
-  std::vector<Frame> m_Frames{{0, Matrix4()}};
+  std::vector<Frame> m_Frames = std::vector<Frame>(1, Frame{0, Matrix4()});
   int m_AnimStart = 0;
   int m_AnimEnd = 0;
   std::string m_Metadata;
