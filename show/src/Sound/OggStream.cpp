@@ -1,4 +1,4 @@
-// The Ogg music stream: opening, the decoding step, the decoding thread, start, stop and teardown.
+// The Ogg music stream: opening, the decoding step, the decoding thread, start, hold, stop and teardown.
 #include "Sound/OggStream.h"
 
 #include "Engine/Log.h"
@@ -135,6 +135,7 @@ void COggStream::Play(bool loop) {
     }
     m_pStream->Stop();
     ResetReader();
+    m_bHeld = false;
     m_nState = loop ? kPlayingLooped : kPlayingOnce;
     Decode();
     Decode();
@@ -148,8 +149,20 @@ bool COggStream::Stop() {
   CriticalSectionHolder hold(&m_Lock);
   if (m_pStream) m_pStream->Stop();
   ResetReader();
+  m_bHeld = false;
   if (m_nState != kNotInitialised) m_nState = kStopped;
   return true;
+}
+
+void COggStream::SetHeld(bool held) {
+  if (!m_bLockReady) return;
+  {
+    CriticalSectionHolder hold(&m_Lock);
+    if (!m_pStream || held == m_bHeld.load() || (held && !IsPlaying())) return;
+    m_bHeld = held;
+    m_pStream->SetHeld(held);
+  }
+  if (!held) WakeThread();
 }
 
 bool COggStream::IsPlaying() const {
@@ -161,7 +174,7 @@ DWORD COggStream::Run() {
   int failures = 0;
   while (!IsEnding()) {
     const int state = m_nState;
-    if (state != kPlayingOnce && state != kDraining && state != kPlayingLooped) {
+    if (m_bHeld || (state != kPlayingOnce && state != kDraining && state != kPlayingLooped)) {
       failures = 0;
       WaitForWake(INFINITE);
       continue;
@@ -171,7 +184,7 @@ DWORD COggStream::Run() {
     } else if (m_pStream->GetAvailableSize() > kRefillThreshold) {
       while (!IsEnding() && failures < kMaxFailures && m_pStream->GetAvailableSize() > kRefillThreshold) {
         const int now = m_nState;
-        if (now != kPlayingOnce && now != kPlayingLooped) break;
+        if (m_bHeld || (now != kPlayingOnce && now != kPlayingLooped)) break;
         // A step that works wipes out the failures before it: only a stream that keeps failing stops.
         if (Decode())
           failures = 0;
@@ -179,7 +192,7 @@ DWORD COggStream::Run() {
           ++failures;
         CriticalSectionHolder hold(&m_Lock);
         // After an underrun the ring is played again once it holds enough.
-        if (m_nState != kStopped && m_pStream->IsEnded() && !m_pStream->IsPlaying() &&
+        if (!m_bHeld && m_nState != kStopped && m_pStream->IsEnded() && !m_pStream->IsPlaying() &&
             m_pStream->GetQueuedSize() > kRefillThreshold)
           m_pStream->Play();
       }
@@ -197,7 +210,7 @@ DWORD COggStream::Run() {
     }
     CriticalSectionHolder hold(&m_Lock);
     const int now = m_nState;
-    if ((now == kPlayingOnce || now == kDraining || now == kPlayingLooped) && !m_pStream->IsPlaying()) {
+    if (!m_bHeld && (now == kPlayingOnce || now == kDraining || now == kPlayingLooped) && !m_pStream->IsPlaying()) {
       // A ring stopped by an underrun plays on once refilled; one stopped at the end of the data is done.
       const bool underrun = m_pStream->IsEnded() && now != kDraining &&
                             (now == kPlayingLooped || m_pOggStream->GetRemaining() > 0);
