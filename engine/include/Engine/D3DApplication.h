@@ -12,6 +12,7 @@
 #include "Engine/Timer.h"
 
 class CRenderToTexture;
+class CVideoMemoryQuery;
 
 // The shell's desktop renderer, which puts the wallpaper on the desktop where the window cannot live
 // inside it; the frame owns it once set and only checks whether it exists.
@@ -169,6 +170,8 @@ class CD3DApplication {
   int LogDepthFormats(D3DFORMAT adapterFormat);
 
   // --- system information ---
+  // The video memory WMI found for the adapter of the window's monitor, else DirectDraw's total (asked
+  // once).
   unsigned GetVideoMemoryDirectDraw();
 
   // --- power management ---
@@ -219,6 +222,8 @@ class CD3DApplication {
   BOOL m_bShowBlackScreens = FALSE;
   BOOL m_bMultiMonitor = FALSE;
   int m_nVideoMemory = -1;
+  // The video memory questions, asked on their own thread from the start of Create on.
+  std::unique_ptr<CVideoMemoryQuery> m_pVideoMemoryQuery;
   BOOL m_bFrameMoving = TRUE;
   // The frame was paused because its window was minimised.
   bool m_bMinimised = false;
