@@ -142,6 +142,9 @@ class CD3DApplication {
   // Told when the run loop stops rendering (the frame is not active: paused, minimised, the monitor off)
   // and when it renders again.
   virtual void OnRenderingHeld(bool /*held*/) {}
+  // Told first thing in Create: start-up work that depends on nothing before it (decoding the scene
+  // files) may begin on threads of its own here.
+  virtual void StartBackgroundLoading() {}
 
   // --- device creation (windows, device, error messages) ---
   HRESULT Initialize3DEnvironment();

@@ -40,6 +40,7 @@ HRESULT CD3DApplication::Create(HINSTANCE instance) {
   // WMI and DirectDraw answer the video memory questions while Direct3D starts: nothing here waits for
   // them before the window's monitor is known.
   m_pVideoMemoryQuery->Start();
+  StartBackgroundLoading();
   DWORD lastInput = 0;
   if (Platform()->GetLastInput(&lastInput)) {
     m_fIdleSeconds = float(DWORD(GetTickCount() - lastInput)) * 0.001f;
