@@ -82,6 +82,10 @@ TEST_F(ShellIdle, SoundsAndMusicAreHeldWhileNothingIsRendered) {
   m_Shell.OnRenderingHeld(true);
   m_Shell.OnRenderingHeld(false);
   EXPECT_EQ(m_Sound.pausedCalls, (std::vector<bool>{true, false}));
+  // A wallpaper that stops rendering because its monitor went off plays on.
+  m_Shell.m_bMonitorOn = false;
+  m_Shell.OnRenderingHeld(true);
+  EXPECT_EQ(m_Sound.pausedCalls.size(), 2u);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class CScreensaverApp : public CD3DApplication,
   DWORD GetIdleWaitHandles(HANDLE* handles, DWORD capacity) override;
   DWORD GetIdleWaitTimeout() override;
   void OnIdleHandleSignalled(HANDLE handle) override;
-  // Sounds and music are held while nothing is rendered.
+  // Sounds and music are held while nothing is rendered (a wallpaper's whose monitor is off excepted).
   void OnRenderingHeld(bool held) override;
   // The display mode of a monitor from the settings, and the formats it offers.
   void SelectAdapterMode(UINT adapter) override;

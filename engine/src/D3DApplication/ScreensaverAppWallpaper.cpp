@@ -81,7 +81,11 @@ void CScreensaverApp::OnIdleHandleSignalled(HANDLE handle) {
   if (handle == m_hPauseEvent) m_bPauseSignalled = true;
 }
 
-void CScreensaverApp::OnRenderingHeld(bool held) { SoundSystem()->SetPaused(held); }
+void CScreensaverApp::OnRenderingHeld(bool held) {
+  // A wallpaper whose monitor was switched off plays its sounds on, as it always did.
+  if (held && m_bWallpaper && !m_bMonitorOn) return;
+  SoundSystem()->SetPaused(held);
+}
 
 void CScreensaverApp::CheckQuitAndPause() {
   const bool quit = m_bQuitSignalled || (m_hQuitEvent && WaitForSingleObject(m_hQuitEvent, 0) == WAIT_OBJECT_0);
