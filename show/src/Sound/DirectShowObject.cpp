@@ -119,7 +119,8 @@ void DirectShowObject::SetHeld(bool held) {
   // The flag goes first, so that the completion thread sleeps instead of waiting on a paused graph.
   m_bHeld = held;
   const HRESULT hr = held ? m_pMediaControl->Pause() : m_pMediaControl->Run();
-  if (FAILED(hr)) g_Log.Print(held ? "m_pMediaControl->Pause FAILED: %x\n" : "m_pMediaControl->Run FAILED: %x\n", unsigned(hr));
+  if (FAILED(hr))
+    g_Log.Print(held ? "m_pMediaControl->Pause FAILED: %x\n" : "m_pMediaControl->Run FAILED: %x\n", unsigned(hr));
   if (!held) WakeThread();
 }
 
