@@ -1,8 +1,10 @@
 // A test double of the platform seam: a hand-set clock, answered message boxes, recorded power and
-// screensaver calls (none of which reaches the system), and an exit that throws instead of ending.
+// screensaver calls (none of which reaches the system), recorded sleeps and waits (each may run a hook
+// of the test's), and an exit that throws instead of ending.
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,14 @@ class FakePlatform : public IPlatform {
   void SleepMs(DWORD ms) override {
     m_nSlept += ms;
     m_nMilliseconds += ms;
+    if (m_OnSleep) m_OnSleep();
+  }
+  // A wait with a limit lasts that limit on the clock unless the test's hook answers it.
+  DWORD WaitForMessageOrHandles(DWORD count, const HANDLE* handles, DWORD ms) override {
+    m_Waits.push_back(Wait{std::vector<HANDLE>(handles, handles + count), ms});
+    if (m_OnWait) return m_OnWait();
+    if (ms != INFINITE) m_nMilliseconds += ms;
+    return WAIT_TIMEOUT;
   }
   int ShowMessageBox(HWND, const char* text, const char* caption, UINT) override {
     m_Messages.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
@@ -95,6 +105,13 @@ class FakePlatform : public IPlatform {
   bool m_bHasTimeouts = false;
   bool m_bSuspendWorks = true;
   PowerTimeouts m_Timeouts = {0, 0, 0, 0};
+  struct Wait {
+    std::vector<HANDLE> handles;
+    DWORD ms;
+  };
+  std::vector<Wait> m_Waits;
+  std::function<void()> m_OnSleep;
+  std::function<DWORD()> m_OnWait;
   std::vector<std::string> m_Messages;
   std::vector<UINT> m_SystemParameters;
   std::vector<LPARAM> m_MonitorPower;

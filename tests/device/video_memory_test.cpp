@@ -1,7 +1,12 @@
-// The video memory queries against Wine's WMI and DirectDraw.
+// The video memory queries against Wine's WMI and DirectDraw, and the start-up's questions asked on a
+// thread of their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <vector>
+
 #include "Engine/VideoMemory.h"
+#include "Engine/VideoMemoryQuery.h"
 
 namespace {
 
@@ -53,6 +58,67 @@ TEST(VideoMemory, AMonitorNoAdapterDrivesFindsNothing) {
   EXPECT_EQ(bytes, 0u);
   std::wstring id;
   EXPECT_FALSE(GetAdapterDeviceID(reinterpret_cast<HMONITOR>(0x7654321), &id));
+}
+
+}  // namespace
+
+// --- the start-up's questions on their own thread ---
+
+namespace {
+
+// Askers that count their calls, note the thread they ran on and answer for two monitors.
+struct CountingAskers {
+  HMONITOR first = reinterpret_cast<HMONITOR>(0x10), second = reinterpret_cast<HMONITOR>(0x20);
+  std::atomic<int> ramAsked{0}, directDrawAsked{0};
+  std::atomic<DWORD> askingThread{0};
+  CVideoMemoryQuery::Askers Make() {
+    CVideoMemoryQuery::Askers askers;
+    askers.monitors = [this] { return std::vector<HMONITOR>{first, second}; };
+    askers.controllerRam = [this](HMONITOR monitor, unsigned* bytes) {
+      ++ramAsked;
+      askingThread = GetCurrentThreadId();
+      *bytes = monitor == first ? 512u << 20 : 0;
+      return monitor == first ? S_OK : E_FAIL;
+    };
+    askers.directDraw = [this] {
+      ++directDrawAsked;
+      return 256u << 20;
+    };
+    return askers;
+  }
+};
+
+TEST(VideoMemoryQuery, TheThreadAsksEveryMonitorAndDirectDrawOnceAndTheAnswersAreKept) {
+  CountingAskers counting;
+  CVideoMemoryQuery query(counting.Make());
+  query.Start();
+  query.Start();
+  unsigned bytes = 1;
+  EXPECT_EQ(query.ControllerRam(counting.first, &bytes), S_OK);
+  EXPECT_EQ(bytes, 512u << 20);
+  EXPECT_EQ(query.ControllerRam(counting.second, &bytes), E_FAIL);
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(counting.ramAsked, 2) << "each monitor is asked once, on the thread";
+  EXPECT_EQ(counting.directDrawAsked, 1) << "DirectDraw is asked once however often its total is wanted";
+  EXPECT_NE(counting.askingThread, GetCurrentThreadId());
+  // A monitor the thread did not know is asked at once.
+  EXPECT_EQ(query.ControllerRam(reinterpret_cast<HMONITOR>(0x30), &bytes), E_FAIL);
+  EXPECT_EQ(counting.ramAsked, 3);
+}
+
+TEST(VideoMemoryQuery, NotStartedItAsksWhenAskedAndDirectDrawStillOnce) {
+  CountingAskers counting;
+  CVideoMemoryQuery query(counting.Make());
+  unsigned bytes = 0;
+  EXPECT_EQ(query.ControllerRam(counting.first, &bytes), S_OK);
+  EXPECT_EQ(counting.askingThread, GetCurrentThreadId());
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(counting.directDrawAsked, 1);
+  query.Start();  // everything is known: no thread is needed
+  EXPECT_EQ(counting.directDrawAsked, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The scene container format: the input stream over storage files, round trips of every message and
-// vertex format through the authoring library and the reader, and corrupt files that must fail cleanly.
+// vertex format through the authoring library and the reader, corrupt files that must fail cleanly, and
+// scene files decoded ahead on a thread of their own.
 #include <gtest/gtest.h>
 
 #include <direct.h>
@@ -13,6 +14,7 @@
 #include <google/protobuf/unknown_field_set.h>
 
 #include "Engine/Log.h"
+#include "Engine/ScenePackDecode.h"
 #include "Engine/ScenePackFile.h"
 #include "Engine/ScenePackMesh.h"
 #include "MemoryFile.h"
@@ -669,6 +671,41 @@ TEST(ScenePackMesh, TheSkinnedFormatIsNamedAndEveryWeightedFormatIsSplit) {
   EXPECT_EQ(VertexFormatStride(0x111C), 48u);
   EXPECT_EQ(VertexFormatStride(0x352), 52u);
   EXPECT_EQ(VertexFormatStride(0x110), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the program's resources hold under `name`, parsed the ordinary way.
+std::string ResourceSceneBytes(const char* name) {
+  Storage::CResourceStorage resources;
+  Storage::IStorageFile* file = resources.OpenFile(name);
+  if (!file) return std::string();
+  ScenePack::Scene scene;
+  const bool whole = ParseScenePackFile(file, &scene);
+  resources.CloseFile(file);
+  return whole ? scene.SerializeAsString() : std::string();
+}
+
+TEST(ScenePackDecode, AFileDecodedAheadIsTakenOnceAndAnyOtherIsReadAtItsTurn) {
+  const std::string expected = ResourceSceneBytes("TestQuad.SSS");
+  ASSERT_FALSE(expected.empty()) << "the quad scene is not among the test's resources";
+  StartScenePackDecode({"TestQuad.SSS", "Missing.SSS"});
+  ScenePack::Scene taken;
+  ASSERT_TRUE(TakeDecodedScenePack("TestQuad.SSS", &taken));
+  EXPECT_EQ(taken.SerializeAsString(), expected);
+  EXPECT_FALSE(TakeDecodedScenePack("TestQuad.SSS", &taken)) << "a decoded scene is taken once";
+  EXPECT_FALSE(TakeDecodedScenePack("Missing.SSS", &taken));
+  // Decoded ahead or not, the reader gives the same scene; a missing file is still told apart.
+  StartScenePackDecode({"TestQuad.SSS"});  // once per run: this one does nothing
+  ScenePack::Scene read;
+  bool found = false;
+  EXPECT_TRUE(ReadScenePackFile("TestQuad.SSS", &read, &found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(read.SerializeAsString(), expected);
+  EXPECT_FALSE(ReadScenePackFile("Missing.SSS", &read, &found));
+  EXPECT_FALSE(found);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class RecordingSoundSystem : public ISoundSystem {
   }
   void SetListener(const float*, const float*, const float*) override { ++listenerUpdates; }
   void SetSilenced(bool silenced) override { silencedCalls.push_back(silenced); }
+  void SetPaused(bool paused) override { pausedCalls.push_back(paused); }
   void ReleaseDevice() override { ++deviceReleases; }
   void SetLoadingProgressHandler(ISoundLoadingProgress* handler) override { progress = handler; }
   SoundObject* CreateSound(int, const std::string& name, int kind, bool is3D) override {
@@ -78,6 +79,7 @@ class RecordingSoundSystem : public ISoundSystem {
   int musicVolume = -1;
   float distanceFactor = 0;
   std::vector<bool> silencedCalls;
+  std::vector<bool> pausedCalls;
   std::vector<FakeSound*> sounds;
   std::vector<std::string> destroyed;
   ISoundLoadingProgress* progress = nullptr;

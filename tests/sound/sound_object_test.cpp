@@ -96,6 +96,33 @@ TEST_F(SoundDevice, AResourceSoundPlaysAndARestartReallyStartsItAgain) {
   EXPECT_EQ(PlayCursor(sound), 0u);
 }
 
+TEST_F(SoundDevice, APausedSystemHoldsThePlayingSoundsWhereTheyAreAndPlaysThemOn) {
+  SoundObject looping, stopped;
+  ASSERT_EQ(looping.Create(201, "ocean_loop_stereo01.ogg", 1, false), S_OK);
+  ASSERT_EQ(stopped.Create(201, "ocean_loop_stereo01.ogg", 1, false), S_OK);
+  ASSERT_EQ(looping.PlayBuffer(true), S_OK);
+  ASSERT_TRUE(SoundTest::WaitFor([&] { return PlayCursor(looping) > 176400 / 4; }, 3000)) << "the sound does not play";
+  CDirectSoundSystem system;
+  system.SetPaused(true);
+  EXPECT_FALSE(looping.IsPlaying()) << "a paused system has a buffer playing";
+  EXPECT_TRUE(looping.IsHeld());
+  EXPECT_FALSE(stopped.IsHeld());
+  const DWORD at = PlayCursor(looping);
+  EXPECT_GT(at, 0u) << "held where it was, not rewound";
+  system.SetPaused(false);
+  EXPECT_TRUE(looping.IsPlaying());
+  DWORD status = 0;
+  ASSERT_EQ(looping.m_pDSBuffer->GetStatus(&status), S_OK);
+  EXPECT_TRUE(status & DSBSTATUS_LOOPING) << "it loops on as it did";
+  EXPECT_GE(PlayCursor(looping), at);
+  EXPECT_FALSE(stopped.IsPlaying()) << "a sound that did not play stays silent";
+  // A stop while held is a stop: going on plays nothing.
+  system.SetPaused(true);
+  looping.Stop();
+  system.SetPaused(false);
+  EXPECT_FALSE(looping.IsPlaying());
+}
+
 TEST_F(SoundDevice, VolumesAreMappedIntoTheSoundsRange) {
   SoundObject sound;
   ASSERT_EQ(sound.Create(202, "_0005down.ogg", 1, false), S_OK);

@@ -170,6 +170,27 @@ TEST_F(Ring, APlayCursorThatCannotBeReadLeavesNoRoom) {
   m_Ring.Stop();
 }
 
+TEST_F(Ring, AHeldRingStopsWhereItIsKeepsWhatItHoldsAndPlaysOn) {
+  ASSERT_TRUE(m_Ring.AddSoundData(Pattern(2000, 0).data(), 2000));
+  m_Ring.SetHeld(true);
+  EXPECT_FALSE(m_Ring.IsHeld()) << "a ring that does not play is not held";
+  ASSERT_TRUE(m_Ring.Play());
+  Buffer().manualCursor = 500;
+  m_Ring.SetHeld(true);
+  EXPECT_TRUE(m_Ring.IsHeld());
+  EXPECT_FALSE(Buffer().playing) << "a held ring's buffer does not play";
+  EXPECT_FALSE(m_Ring.IsPlaying());
+  EXPECT_EQ(m_Ring.GetQueuedSize(), 1500u) << "what played up to the hold counts, the rest is kept";
+  m_Ring.SetHeld(false);
+  EXPECT_TRUE(Buffer().playing);
+  EXPECT_TRUE(Buffer().looping);
+  EXPECT_TRUE(m_Ring.IsPlaying());
+  EXPECT_EQ(m_Ring.GetQueuedSize(), 1500u);
+  Buffer().manualCursor = 1500;
+  EXPECT_EQ(m_Ring.GetQueuedSize(), 500u) << "it plays on from where it was held";
+  m_Ring.Stop();
+}
+
 TEST_F(Ring, VolumeAndMute) {
   EXPECT_TRUE(m_Ring.SetVolume(50));
   EXPECT_EQ(Buffer().volume, -1505);
@@ -341,6 +362,29 @@ TEST_F(OggStream, TheShippedRingKeepsItsDecodeBlockAndThreshold) {
   auto stream = Open(ToneFile("chunks.ogg", 0.5));
   EXPECT_EQ(stream->GetDecodeChunkSize(), 40960u);
   EXPECT_EQ(stream->GetRefillThreshold(), 81920u);
+}
+
+TEST_F(OggStream, AHeldStreamStopsItsRingAndDecodesOnOnceItPlaysAgain) {
+  auto stream = Open(ToneFile("held.ogg", 3.0));
+  stream->Play(true);
+  DirectSoundStream* ring = stream->GetSoundStream();
+  ASSERT_TRUE(ring->IsPlaying());
+  stream->SetHeld(true);
+  EXPECT_TRUE(stream->IsHeld());
+  EXPECT_TRUE(ring->IsHeld()) << "the ring of a held stream does not play";
+  EXPECT_TRUE(stream->IsPlaying()) << "a held stream is still a playing track to its player";
+  const uint64_t written = ring->GetBytesWritten();
+  stream->SetHeld(false);
+  EXPECT_FALSE(stream->IsHeld());
+  EXPECT_TRUE(ring->IsPlaying());
+  EXPECT_TRUE(WaitFor([&] { return ring->GetBytesWritten() > written; }, 10000)) << "the decoding does not go on";
+  // A stop ends a hold: the next play is heard.
+  stream->SetHeld(true);
+  stream->Stop();
+  EXPECT_FALSE(stream->IsHeld());
+  stream->Play(false);
+  EXPECT_TRUE(ring->IsPlaying());
+  stream->Stop();
 }
 
 TEST_F(OggStream, WithoutADeviceAStreamCannotOpen) {

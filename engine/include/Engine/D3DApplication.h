@@ -12,6 +12,7 @@
 #include "Engine/Timer.h"
 
 class CRenderToTexture;
+class CVideoMemoryQuery;
 
 // The shell's desktop renderer, which puts the wallpaper on the desktop where the window cannot live
 // inside it; the frame owns it once set and only checks whether it exists.
@@ -130,6 +131,20 @@ class CD3DApplication {
   // m_pAppTimer passed since the last one: a screen view when more than 1800 s passed, else the
   // "supportSession" event. The shell's client sends them.
   virtual void OnAnalyticsKeepAlive(bool /*screenView*/) {}
+  // What the run loop waits for while it renders nothing: the handles whose signal is work for the next
+  // idle pass (at most `capacity` of them, into `handles`; their count is returned), and the longest wait
+  // before a poll of the idle pass is due (INFINITE: none is). A message always ends the wait.
+  virtual DWORD GetIdleWaitHandles(HANDLE* handles, DWORD capacity);
+  virtual DWORD GetIdleWaitTimeout();
+  // Told when the idle wait ended because `handle` was signalled: the wait took an auto-reset event's
+  // signal, so whoever polls that event hears of it here.
+  virtual void OnIdleHandleSignalled(HANDLE /*handle*/) {}
+  // Told when the run loop stops rendering (the frame is not active: paused, minimised, the monitor off)
+  // and when it renders again.
+  virtual void OnRenderingHeld(bool /*held*/) {}
+  // Told first thing in Create: start-up work that depends on nothing before it (decoding the scene
+  // files) may begin on threads of its own here.
+  virtual void StartBackgroundLoading() {}
 
   // --- device creation (windows, device, error messages) ---
   HRESULT Initialize3DEnvironment();
@@ -138,6 +153,10 @@ class CD3DApplication {
 
   // --- run loop ---
   HRESULT Render3DEnvironment();
+  // The idle pass's wait while nothing is rendered: for a message, a handle or the next poll.
+  void WaitForIdleWork();
+  // A minimised window pauses the frame; shown again, it goes on.
+  void OnWindowSized(WPARAM kind);
   HRESULT PresentFrame();
   HRESULT CopyToSecondaryMonitors();
   // The part of a source image that fills a target of another aspect ratio, cut around the centre.
@@ -154,6 +173,8 @@ class CD3DApplication {
   int LogDepthFormats(D3DFORMAT adapterFormat);
 
   // --- system information ---
+  // The video memory WMI found for the adapter of the window's monitor, else DirectDraw's total (asked
+  // once).
   unsigned GetVideoMemoryDirectDraw();
 
   // --- power management ---
@@ -204,7 +225,11 @@ class CD3DApplication {
   BOOL m_bShowBlackScreens = FALSE;
   BOOL m_bMultiMonitor = FALSE;
   int m_nVideoMemory = -1;
+  // The video memory questions, asked on their own thread from the start of Create on.
+  std::unique_ptr<CVideoMemoryQuery> m_pVideoMemoryQuery;
   BOOL m_bFrameMoving = TRUE;
+  // The frame was paused because its window was minimised.
+  bool m_bMinimised = false;
   BOOL m_bSingleStep = FALSE;
 
   // --- power management ---
@@ -279,6 +304,8 @@ class CD3DApplication {
   std::unique_ptr<D3DPRESENT_PARAMETERS[]> m_GroupPresentParams;
   std::unique_ptr<CTimer> m_pOwnedLimiterTimer;
   // Run-loop state.
+  void HoldRendering(bool held);
+  bool m_bRenderingHeld = false;
   bool m_bRenderPending = true;
   bool m_bFirstFrame = true;
   CMultimediaTimer* m_pFpsTimer = nullptr;

@@ -15,6 +15,9 @@ class IPlatform {
   virtual int64_t QueryCounter() = 0;
   virtual DWORD GetMilliseconds() = 0;  // timeGetTime
   virtual void SleepMs(DWORD ms) = 0;
+  // Waits until a message arrives in the thread's queue, one of the `count` handles is signalled or `ms`
+  // pass (INFINITE: no limit); the result of MsgWaitForMultipleObjects (any handle, QS_ALLINPUT).
+  virtual DWORD WaitForMessageOrHandles(DWORD count, const HANDLE* handles, DWORD ms) = 0;
 
   // --- user interface ---
   virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;

@@ -49,8 +49,13 @@ constexpr int kScenePackTotalBytesLimit = 671088640;
 // end, or the message ends before the file does; whatever was read before the failure stays in `scene`.
 // The protobuf runtime's own messages go to the log.
 bool ParseScenePackFile(Storage::IStorageFile* file, ScenePack::Scene* scene);
+// The protobuf runtime's messages go to the log from here on (once is enough); on a thread that asked
+// for quiet (true) they are dropped.
+void InstallProtobufLogHandler();
+void SetProtobufLogQuietOnThisThread(bool quiet);
 
-// Opens `path` through the main storage and parses it. False when the file is not there (nothing is
+// Opens `path` through the main storage and parses it (or takes it decoded ahead, ScenePackDecode.h).
+// False when the file is not there (nothing is
 // logged) or fails to parse ("FAILED to parse scene file: %s\n"); `found` tells the two apart.
 bool ReadScenePackFile(const std::string& path, ScenePack::Scene* scene, bool* found = nullptr);
 

@@ -63,6 +63,13 @@ class CScreensaverApp : public CD3DApplication,
   HRESULT DeleteDeviceObjects() override;
   // The run loop's idle pass: the quit event, and in wallpaper mode the screensaver's pause.
   void OnIdle() override;
+  // While nothing is rendered the loop waits for the quit event, the wallpaper's pause event and the
+  // next poll of the pause protocol or of the lost desktop.
+  DWORD GetIdleWaitHandles(HANDLE* handles, DWORD capacity) override;
+  DWORD GetIdleWaitTimeout() override;
+  void OnIdleHandleSignalled(HANDLE handle) override;
+  // Sounds and music are held while nothing is rendered (a wallpaper's whose monitor is off excepted).
+  void OnRenderingHeld(bool held) override;
   // The display mode of a monitor from the settings, and the formats it offers.
   void SelectAdapterMode(UINT adapter) override;
   HRESULT Create(HINSTANCE instance) override;
@@ -218,6 +225,11 @@ class CScreensaverApp : public CD3DApplication,
   bool m_bPaused = false;
   HANDLE m_hQuitEvent = nullptr;
   HANDLE m_hPauseEvent = nullptr;
+  // The quit and pause events' signals taken by the run loop's wait, for the next poll.
+  bool m_bQuitSignalled = false;
+  bool m_bPauseSignalled = false;
+  // Multimedia time of the last poll of the pause protocol; 0 before the first.
+  DWORD m_nLastPausePoll = 0;
 
   // --- overlay texts ---
   Font m_Font;

@@ -35,6 +35,9 @@ class ISoundSystem {
   // Silences (true) or restores (false) everything the device plays, sounds and music, at once; the
   // device's own volume is put back as it was when the device is released.
   virtual void SetSilenced(bool silenced) = 0;
+  // Holds (true) everything the device plays, sounds and music, where it is, so that no buffer plays
+  // and no thread of the system wakes while the show renders nothing; false plays on what was held.
+  virtual void SetPaused(bool paused) = 0;
   // Releases the device and ends COM for the thread, logging "Releasing DirectSound\n" and the release
   // of each device object that exists. Every sound and the music player are destroyed before.
   virtual void ReleaseDevice() = 0;
@@ -78,6 +81,7 @@ class CSilentSoundSystem : public ISoundSystem {
   HRESULT SetDistanceFactor(float) override { return E_FAIL; }
   void SetListener(const float*, const float*, const float*) override {}
   void SetSilenced(bool) override {}
+  void SetPaused(bool) override {}
   void ReleaseDevice() override;
   void SetLoadingProgressHandler(ISoundLoadingProgress*) override {}
   SoundObject* CreateSound(int, const std::string&, int, bool) override { return nullptr; }

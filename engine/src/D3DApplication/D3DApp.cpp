@@ -6,7 +6,7 @@
 #include "Engine/Log.h"
 #include "Engine/Platform.h"
 #include "Engine/RenderToTexture.h"
-#include "Engine/VideoMemory.h"
+#include "Engine/VideoMemoryQuery.h"
 
 CD3DApplication* g_pD3DApp = nullptr;
 void (*g_pErrorCallback)() = nullptr;
@@ -43,6 +43,7 @@ CD3DApplication::CD3DApplication(const std::string& commandLine) {
   memset(m_SwapChains, 0, sizeof m_SwapChains);
   memset(m_strDeviceStats, 0, sizeof m_strDeviceStats);
   g_pD3DApp = this;
+  m_pVideoMemoryQuery.reset(new CVideoMemoryQuery());
 
   const TestingModeSwitch testing = ParseTestingMode(commandLine);
   if (testing.on) {
@@ -101,5 +102,5 @@ void CD3DApplication::LogInternalError(unsigned line) {
 
 unsigned CD3DApplication::GetVideoMemoryDirectDraw() {
   if (m_nVideoMemory != -1 && m_nVideoMemory != 0) return unsigned(m_nVideoMemory);
-  return GetDirectDrawVideoMemory();
+  return m_pVideoMemoryQuery->DirectDrawMemory();
 }

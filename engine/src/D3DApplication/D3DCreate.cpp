@@ -19,7 +19,7 @@
 #include "Engine/Platform.h"
 #include "Engine/ResultCode.h"
 #include "Engine/SystemInfo.h"
-#include "Engine/VideoMemory.h"
+#include "Engine/VideoMemoryQuery.h"
 
 namespace {
 
@@ -37,6 +37,10 @@ const char kSupportAddress[] = "support@quorvane.example";
 
 HRESULT CD3DApplication::Create(HINSTANCE instance) {
   g_hInstance = instance;
+  // WMI and DirectDraw answer the video memory questions while Direct3D starts: nothing here waits for
+  // them before the window's monitor is known.
+  m_pVideoMemoryQuery->Start();
+  StartBackgroundLoading();
   DWORD lastInput = 0;
   if (Platform()->GetLastInput(&lastInput)) {
     m_fIdleSeconds = float(DWORD(GetTickCount() - lastInput)) * 0.001f;
@@ -200,7 +204,7 @@ HRESULT CD3DApplication::CreateMainWindow(HINSTANCE instance) {
     }
     SendMessageA(window, WM_SETICON, ICON_BIG, LPARAM(wc.hIcon));
     unsigned bytes = 0;
-    if (SUCCEEDED(QueryVideoControllerRam(monitor.hMonitor, &bytes))) m_nVideoMemory = int(bytes);
+    if (SUCCEEDED(m_pVideoMemoryQuery->ControllerRam(monitor.hMonitor, &bytes))) m_nVideoMemory = int(bytes);
   }
   return S_OK;
 }

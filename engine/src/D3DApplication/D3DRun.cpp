@@ -1,5 +1,5 @@
-// The run loop: message pump, frame pacing, rendering with device loss, fade and splash, presenting,
-// the capture run of testing mode, the window procedure and shutdown.
+// The run loop: message pump, frame pacing, the wait while nothing is rendered, rendering with device
+// loss, fade and splash, presenting, the capture run of testing mode, the window procedure and shutdown.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -47,6 +47,7 @@ int CD3DApplication::Run() {
         }
       }
       if (m_bActive && m_bReady) {
+        HoldRendering(false);
         if (m_bRenderPending && FAILED(Render3DEnvironment())) {
           m_bActive = FALSE;
           PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
@@ -60,13 +61,55 @@ int CD3DApplication::Run() {
         }
         if (m_nMonitorOffTimeout != 0) MonitorPowerOffStep();
       } else {
-        BracketedSleep(m_nTimerResolution, 100);
+        HoldRendering(true);
+        WaitForIdleWork();
       }
       if (m_nSleepTimeout != 0) SystemSleepStep();
     }
     if (m_bMonitorOff) BracketedSleep(m_nTimerResolution, 500);
   }
   return int(msg.wParam);
+}
+
+void CD3DApplication::HoldRendering(bool held) {
+  if (!m_bReady || held == m_bRenderingHeld) return;
+  m_bRenderingHeld = held;
+  OnRenderingHeld(held);
+}
+
+DWORD CD3DApplication::GetIdleWaitHandles(HANDLE*, DWORD) { return 0; }
+
+DWORD CD3DApplication::GetIdleWaitTimeout() {
+  // The monitor's power state read from its device and the system-sleep countdown are polled.
+  const bool monitorPolled = !m_hPowerNotify && m_hLCD && m_hLCD != INVALID_HANDLE_VALUE;
+  if (monitorPolled || m_nSleepTimeout != 0) return 100;
+  if (m_pAnalytics) {
+    const float since = float(m_pAppTimer->GetTime()) - m_fLastAnalyticsPing;
+    return since > 300.0f ? 0 : DWORD((300.0f - since) * 1000.0f) + 1;
+  }
+  return INFINITE;
+}
+
+void CD3DApplication::WaitForIdleWork() {
+  HANDLE handles[8];
+  const DWORD count = std::min<DWORD>(GetIdleWaitHandles(handles, 8), 8);
+  const DWORD index = Platform()->WaitForMessageOrHandles(count, handles, GetIdleWaitTimeout()) - WAIT_OBJECT_0;
+  if (index < count) OnIdleHandleSignalled(handles[index]);
+}
+
+void CD3DApplication::OnWindowSized(WPARAM kind) {
+  if (m_bWallpaper) return;
+  if (kind == SIZE_MINIMIZED && m_bActive && m_bReady && !m_bMinimised) {
+    g_Log.Print("The window was minimised: the show pauses until it is shown again\n");
+    m_bMinimised = true;
+    m_bActive = FALSE;
+    m_pGlobalTimer->Pause();
+  } else if ((kind == SIZE_RESTORED || kind == SIZE_MAXIMIZED) && m_bMinimised) {
+    g_Log.Print("The window is shown again: the show goes on\n");
+    m_bMinimised = false;
+    m_bActive = TRUE;
+    m_pGlobalTimer->Resume();
+  }
 }
 
 bool CD3DApplication::IsFrameDue() {
@@ -375,6 +418,7 @@ LRESULT CD3DApplication::MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
         break;
     }
   }
+  if (msg == WM_SIZE) OnWindowSized(wParam);
   if (msg == WM_CLOSE) {
     Cleanup3DEnvironment();
     // Only the screensaver told the system that a screen saver runs; the wallpaper leaves the flag alone.

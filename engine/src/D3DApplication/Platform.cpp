@@ -24,6 +24,9 @@ class SystemPlatform : public IPlatform {
   }
   DWORD GetMilliseconds() override { return timeGetTime(); }
   void SleepMs(DWORD ms) override { Sleep(ms); }
+  DWORD WaitForMessageOrHandles(DWORD count, const HANDLE* handles, DWORD ms) override {
+    return MsgWaitForMultipleObjects(count, handles, FALSE, ms, QS_ALLINPUT);
+  }
   int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) override {
     return MessageBoxA(owner, text, caption, type);
   }

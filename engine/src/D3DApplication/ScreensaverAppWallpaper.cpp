@@ -2,8 +2,9 @@
 // the watch on the user's desktop wallpaper, the desktop's loss and return, and giving the desktop back.
 #include <windows.h>
 #include <dwmapi.h>
-#include <mmsystem.h>
 #include <shellapi.h>
+
+#include <algorithm>
 
 #include "Engine/DesktopWindows.h"
 #include "Engine/Log.h"
@@ -54,16 +55,49 @@ void CScreensaverApp::CloseApplication() {
   PostQuitMessage(0);
 }
 
+DWORD CScreensaverApp::GetIdleWaitHandles(HANDLE* handles, DWORD capacity) {
+  DWORD count = CD3DApplication::GetIdleWaitHandles(handles, capacity);
+  for (HANDLE event : {m_hQuitEvent, m_bWallpaper ? m_hPauseEvent : nullptr})
+    if (event && count < capacity) handles[count++] = event;
+  return count;
+}
+
+DWORD CScreensaverApp::GetIdleWaitTimeout() {
+  DWORD timeout = CD3DApplication::GetIdleWaitTimeout();
+  // A paused wallpaper looks for the screensaver's end at every poll of the pause protocol.
+  if (m_bWallpaper && m_bPaused) {
+    const DWORD since = Platform()->GetMilliseconds() - m_nLastPausePoll;
+    timeout = std::min<DWORD>(timeout, since >= 1001 ? 0 : 1001 - since);
+  }
+  if (m_bDesktopLost) {
+    const DWORD since = GetTickCount() - m_nLastDesktopCheck;
+    timeout = std::min<DWORD>(timeout, since >= 1000 ? 0 : 1000 - since);
+  }
+  return timeout;
+}
+
+void CScreensaverApp::OnIdleHandleSignalled(HANDLE handle) {
+  if (handle == m_hQuitEvent) m_bQuitSignalled = true;
+  if (handle == m_hPauseEvent) m_bPauseSignalled = true;
+}
+
+void CScreensaverApp::OnRenderingHeld(bool held) {
+  // A wallpaper whose monitor was switched off plays its sounds on, as it always did.
+  if (held && m_bWallpaper && !m_bMonitorOn) return;
+  SoundSystem()->SetPaused(held);
+}
+
 void CScreensaverApp::CheckQuitAndPause() {
-  if (m_hQuitEvent && WaitForSingleObject(m_hQuitEvent, 0) == WAIT_OBJECT_0) {
+  const bool quit = m_bQuitSignalled || (m_hQuitEvent && WaitForSingleObject(m_hQuitEvent, 0) == WAIT_OBJECT_0);
+  m_bQuitSignalled = false;
+  if (quit) {
     g_Log.Print("Quit requested by another instance\n");
     CloseApplication();
   }
   if (!m_bWallpaper) return;
-  static DWORD lastPoll = 0;
-  const DWORD now = timeGetTime();
-  if (lastPoll == 0) lastPoll = now;
-  if (now - lastPoll < 1001) return;
+  const DWORD now = Platform()->GetMilliseconds();
+  if (m_nLastPausePoll == 0) m_nLastPausePoll = now;
+  if (now - m_nLastPausePoll < 1001) return;
   if (m_bPaused && !m_bActive) {
     if (!IsScreensaverInstanceAlive()) {
       g_Log.Print("Screensaver ended: resuming the wallpaper\n");
@@ -75,13 +109,15 @@ void CScreensaverApp::CheckQuitAndPause() {
       m_bPaused = false;
     }
   }
-  if (m_hPauseEvent && WaitForSingleObject(m_hPauseEvent, 0) == WAIT_OBJECT_0 && m_bActive) {
+  const bool pause = m_bPauseSignalled || (m_hPauseEvent && WaitForSingleObject(m_hPauseEvent, 0) == WAIT_OBJECT_0);
+  m_bPauseSignalled = false;
+  if (pause && m_bActive) {
     g_Log.Print("Screensaver started: pausing the wallpaper\n");
     m_bActive = FALSE;
     MuteForWallpaperPause();
     m_bPaused = true;
   }
-  lastPoll = now;
+  m_nLastPausePoll = now;
 }
 
 bool CScreensaverApp::IsScreensaverInstanceAlive() {

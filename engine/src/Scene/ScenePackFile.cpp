@@ -8,6 +8,7 @@
 #include <google/protobuf/stubs/logging.h>
 
 #include "Engine/Log.h"
+#include "Engine/ScenePackDecode.h"
 
 StorageFileInputStream::StorageFileInputStream(Storage::IStorageFile* file)
     : m_pFile(file), m_Buffer(new char[kBufferSize]()) {
@@ -57,18 +58,27 @@ bool StorageFileInputStream::Skip(int count) {
 
 namespace {
 
+thread_local bool t_bQuietProtobufLog = false;
+
 void LogProtobufMessage(google::protobuf::LogLevel, const char*, int, const std::string& message) {
+  if (t_bQuietProtobufLog) return;
   g_Log.Print("protobuf: %s\n", message.c_str());
 }
 
 }  // namespace
 
-bool ParseScenePackFile(Storage::IStorageFile* file, ScenePack::Scene* scene) {
+void InstallProtobufLogHandler() {
   static bool s_bLogHandlerSet = false;
   if (!s_bLogHandlerSet) {
     google::protobuf::SetLogHandler(LogProtobufMessage);
     s_bLogHandlerSet = true;
   }
+}
+
+void SetProtobufLogQuietOnThisThread(bool quiet) { t_bQuietProtobufLog = quiet; }
+
+bool ParseScenePackFile(Storage::IStorageFile* file, ScenePack::Scene* scene) {
+  InstallProtobufLogHandler();
   scene->Clear();
   if (!file) return false;
   const int size = file->GetSize();
@@ -88,6 +98,10 @@ bool ParseScenePackFile(Storage::IStorageFile* file, ScenePack::Scene* scene) {
 }
 
 bool ReadScenePackFile(const std::string& path, ScenePack::Scene* scene, bool* found) {
+  if (TakeDecodedScenePack(path, scene)) {
+    if (found) *found = true;
+    return true;
+  }
   Storage::CMainStorage* storage = Storage::GetMainStorage();
   Storage::IStorageFile* file = storage->OpenFile(path);
   if (found) *found = file != nullptr;

@@ -51,6 +51,8 @@ class CQuorvaneApp : public CScreensaverApp {
   bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Mouse movement is the look-around while the interactive camera is on: it never ends the screensaver.
   bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The scene files are decoded on a thread of their own while Direct3D starts.
+  void StartBackgroundLoading() override;
   void InitScene() override;
   void InitSounds() override;
   void ReadSettings() override;

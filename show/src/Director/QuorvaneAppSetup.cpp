@@ -1,6 +1,8 @@
 // CQuorvaneApp's scene set-up: the scene files with the loading bar, then every component's set-up in its
 // fixed order, each one logged and kept from taking the others down with an exception.
 #include <exception>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Director/MaterialMetadata.h"
@@ -12,6 +14,7 @@
 #include "Engine/Material.h"
 #include "Engine/MaterialMapID.h"
 #include "Engine/Mesh.h"
+#include "Engine/ScenePackDecode.h"
 #include "Engine/Storage.h"
 
 namespace {
@@ -42,6 +45,10 @@ bool HasResource(const char* name) {
 }
 
 }  // namespace
+
+void CQuorvaneApp::StartBackgroundLoading() {
+  StartScenePackDecode(std::vector<std::string>(std::begin(kSceneFiles), std::end(kSceneFiles)));
+}
 
 void CQuorvaneApp::InitScene() {
   const DWORD started = GetTickCount();

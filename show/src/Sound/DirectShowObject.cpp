@@ -87,6 +87,7 @@ void DirectShowObject::Rewind() {
 void DirectShowObject::Play(bool loop) {
   if (!m_pMediaControl) return;
   if (m_nState == kRunning) Stop();
+  m_bHeld = false;
   const HRESULT hr = m_pMediaControl->Run();
   if (FAILED(hr)) {
     g_Log.Print("m_pMediaControl->Run FAILED: %x\n", unsigned(hr));
@@ -99,6 +100,7 @@ void DirectShowObject::Play(bool loop) {
 
 bool DirectShowObject::Stop() {
   if (!m_pMediaControl) return false;
+  m_bHeld = false;
   if (m_nState == kReady) return true;
   // The state goes first, so that the completion thread takes what the stop makes its wait return for
   // the stop it is.
@@ -110,6 +112,16 @@ bool DirectShowObject::Stop() {
   }
   Rewind();
   return true;
+}
+
+void DirectShowObject::SetHeld(bool held) {
+  if (!m_pMediaControl || held == m_bHeld.load() || (held && m_nState != kRunning)) return;
+  // The flag goes first, so that the completion thread sleeps instead of waiting on a paused graph.
+  m_bHeld = held;
+  const HRESULT hr = held ? m_pMediaControl->Pause() : m_pMediaControl->Run();
+  if (FAILED(hr))
+    g_Log.Print(held ? "m_pMediaControl->Pause FAILED: %x\n" : "m_pMediaControl->Run FAILED: %x\n", unsigned(hr));
+  if (!held) WakeThread();
 }
 
 bool DirectShowObject::SetVolume(unsigned percent) {
@@ -154,7 +166,7 @@ DWORD DirectShowObject::Run() {
   if (IsEnding()) return 0;
   if (!m_pMediaEvent) return 1;
   while (!IsEnding()) {
-    if (m_nState != kRunning) {
+    if (m_nState != kRunning || m_bHeld) {
       WaitForWake(INFINITE);
       continue;
     }

@@ -22,6 +22,10 @@ class DirectShowObject : public CThreadImpl<DirectShowObject> {
   bool Open(const std::string& path);
   void Play(bool loop);
   bool Stop();
+  // Pauses a running graph where it is (true), its completion thread sleeping, or runs a held one on
+  // (false). Play and Stop end a hold.
+  void SetHeld(bool held);
+  bool IsHeld() const { return m_bHeld.load(); }
   bool IsPlaying() const { return m_nState.load() == kRunning; }
   bool SetVolume(unsigned percent);
   void ToggleMute();
@@ -43,6 +47,7 @@ class DirectShowObject : public CThreadImpl<DirectShowObject> {
   bool m_bMuted = false;
   std::atomic<bool> m_bLooping;
   std::atomic<int> m_nState;
+  std::atomic<bool> m_bHeld{false};
   // The volume last asked for.
   unsigned m_nVolume = 100;
 };

@@ -1,5 +1,5 @@
-// The streaming ring buffer: its creation, the free-space arithmetic, writes, play and stop, volume, and
-// the end-detection thread.
+// The streaming ring buffer: its creation, the free-space arithmetic, writes, play, hold and stop, volume,
+// and the end-detection thread.
 #include "Sound/DirectSoundStream.h"
 
 #include <mmsystem.h>
@@ -216,6 +216,35 @@ bool DirectSoundStream::Play() {
   }
   WakeThread();
   return true;
+}
+
+void DirectSoundStream::SetHeld(bool held) {
+  {
+    CriticalSectionHolder hold(&m_Lock);
+    if (!m_pSoundBuffer) return;
+    if (held) {
+      // What was played up to now is counted before the ring stops.
+      if (m_nState != 2 || UpdatePlayed() || m_nState != 2) return;
+      const HRESULT hr = m_pSoundBuffer->Stop();
+      if (FAILED(hr)) {
+        g_Log.Print("m_pSoundBuffer->Stop FAILED: %x\n", unsigned(hr));
+        return;
+      }
+      m_nState = 3;
+      return;
+    }
+    if (m_nState != 3) return;
+    const HRESULT hr = m_pSoundBuffer->Play(0, 0, DSBPLAY_LOOPING);
+    if (FAILED(hr)) {
+      g_Log.Print("m_pSoundBuffer->Play FAILED: %x\n", unsigned(hr));
+      StopLocked();
+      return;
+    }
+    // The held time is no playing time: the cursor goes on from where it stopped.
+    m_Cursors.lastReadTime = timeGetTime();
+    m_nState = 2;
+  }
+  WakeThread();
 }
 
 bool DirectSoundStream::Stop() {

@@ -35,6 +35,10 @@ class DirectSoundStream : public CThreadImpl<DirectSoundStream> {
   bool Play();
   // Stops and rewinds the ring and forgets what it held; false unless it was playing.
   bool Stop();
+  // Holds a playing ring where it is, with what it holds (true), or plays a held one on (false). The
+  // end-detection thread sleeps while the ring is held.
+  void SetHeld(bool held);
+  bool IsHeld() const { return m_nState.load() == 3; }
   bool SetVolume(unsigned percent);
   unsigned GetVolume();
   void ToggleMute();
@@ -86,6 +90,7 @@ class DirectSoundStream : public CThreadImpl<DirectSoundStream> {
   // The bytes written when the end of the data was marked; 0: not marked.
   uint64_t m_nEndOfData = 0;
   DWORD m_dwStartTime = 0;
+  // 0 no ring, 1 stopped, 2 playing, 3 held.
   std::atomic<int> m_nState;
   CRITICAL_SECTION m_Lock;
 };

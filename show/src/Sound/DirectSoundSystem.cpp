@@ -29,6 +29,11 @@ void CDirectSoundSystem::SetListener(const float position[3], const float front[
 
 void CDirectSoundSystem::SetSilenced(bool silenced) { SetSoundsSilenced(silenced); }
 
+void CDirectSoundSystem::SetPaused(bool paused) {
+  for (SoundObject* sound : GetSoundList()) sound->SetHeld(paused);
+  for (CMusicPlayer* player : CMusicPlayer::GetLivePlayers()) player->SetHeld(paused);
+}
+
 void CDirectSoundSystem::ReleaseDevice() { ReleaseDirectSound(); }
 
 void CDirectSoundSystem::SetLoadingProgressHandler(ISoundLoadingProgress* handler) {

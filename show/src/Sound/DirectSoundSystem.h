@@ -11,6 +11,7 @@ class CDirectSoundSystem : public ISoundSystem {
   HRESULT SetDistanceFactor(float factor) override;
   void SetListener(const float position[3], const float front[3], const float top[3]) override;
   void SetSilenced(bool silenced) override;
+  void SetPaused(bool paused) override;
   void ReleaseDevice() override;
   void SetLoadingProgressHandler(ISoundLoadingProgress* handler) override;
 

@@ -182,6 +182,10 @@ void CMusicPlayer::ToggleMuteMusic() {
   for (auto& track : m_Tracks) track->ToggleMute();
 }
 
+void CMusicPlayer::SetHeld(bool held) {
+  for (auto& track : m_Tracks) track->SetHeld(held);
+}
+
 void CMusicPlayer::ApplyVolumes() {
   for (auto& track : m_Tracks) track->ApplyVolume();
 }

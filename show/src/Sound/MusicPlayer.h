@@ -42,6 +42,8 @@ class CMusicPlayer {
   void Stop();
   void SetVolume(unsigned percent);
   void ToggleMuteMusic();
+  // Holds every track where it is (true), or plays on the held ones (false).
+  void SetHeld(bool held);
   // Every track's volume applied again (after a silence change).
   void ApplyVolumes();
 

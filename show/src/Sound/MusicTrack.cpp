@@ -117,6 +117,22 @@ bool MusicTrack::IsPlaying() {
   return false;
 }
 
+void MusicTrack::SetHeld(bool held) {
+  if (m_pDirectShow) {
+    m_pDirectShow->SetHeld(held);
+  } else if (m_pOggStream) {
+    m_pOggStream->SetHeld(held);
+  } else if (m_hBassStream && m_pBass) {
+    if (held && !m_bBassHeld && m_pBass->ChannelIsActive(m_hBassStream) == Bass::kActivePlaying) {
+      // A stopped stream keeps its position; a play without restart goes on from there.
+      m_bBassHeld = m_pBass->ChannelStop(m_hBassStream) != FALSE;
+    } else if (!held && m_bBassHeld) {
+      m_bBassHeld = false;
+      m_pBass->ChannelPlay(m_hBassStream, FALSE);
+    }
+  }
+}
+
 void MusicTrack::ToggleMute() {
   m_bMuted = !m_bMuted;
   if (m_pDirectShow) {

@@ -43,6 +43,8 @@ class MusicTrack {
   void Stop();
   bool IsPlaying();
   void ToggleMute();
+  // Holds a playing track where it is (true), or plays a held one on from there (false).
+  void SetHeld(bool held);
   // The volume applied again (after a silence change).
   void ApplyVolume();
 
@@ -51,6 +53,7 @@ class MusicTrack {
   DWORD m_hBassStream = 0;
   DWORD m_dwSavedBassVolume = 0;
   bool m_bBassMuted = false;
+  bool m_bBassHeld = false;
   unsigned m_nMinVolume = 0;
   unsigned m_nMaxVolume = 100;
   unsigned m_nVolume = 0;

@@ -1,4 +1,4 @@
-// The Ogg music stream: opening, the decoding step, the decoding thread, start, stop and teardown.
+// The Ogg music stream: opening, the decoding step, the decoding thread, start, hold, stop and teardown.
 #include "Sound/OggStream.h"
 
 #include <algorithm>
@@ -144,6 +144,7 @@ void COggStream::Play(bool loop) {
     }
     m_pStream->Stop();
     ResetReader();
+    m_bHeld = false;
     m_nState = loop ? kPlayingLooped : kPlayingOnce;
     Decode();
     Decode();
@@ -157,8 +158,20 @@ bool COggStream::Stop() {
   CriticalSectionHolder hold(&m_Lock);
   if (m_pStream) m_pStream->Stop();
   ResetReader();
+  m_bHeld = false;
   if (m_nState != kNotInitialised) m_nState = kStopped;
   return true;
+}
+
+void COggStream::SetHeld(bool held) {
+  if (!m_bLockReady) return;
+  {
+    CriticalSectionHolder hold(&m_Lock);
+    if (!m_pStream || held == m_bHeld.load() || (held && !IsPlaying())) return;
+    m_bHeld = held;
+    m_pStream->SetHeld(held);
+  }
+  if (!held) WakeThread();
 }
 
 bool COggStream::IsPlaying() const {
@@ -170,7 +183,7 @@ DWORD COggStream::Run() {
   int failures = 0;
   while (!IsEnding()) {
     const int state = m_nState;
-    if (state != kPlayingOnce && state != kDraining && state != kPlayingLooped) {
+    if (m_bHeld || (state != kPlayingOnce && state != kDraining && state != kPlayingLooped)) {
       failures = 0;
       WaitForWake(INFINITE);
       continue;
@@ -182,7 +195,7 @@ DWORD COggStream::Run() {
     } else if (m_pStream->GetAvailableSize() > threshold) {
       while (!IsEnding() && failures < kMaxFailures && m_pStream->GetAvailableSize() > threshold) {
         const int now = m_nState;
-        if (now != kPlayingOnce && now != kPlayingLooped) break;
+        if (m_bHeld || (now != kPlayingOnce && now != kPlayingLooped)) break;
         // A step that works wipes out the failures before it: only a stream that keeps failing stops.
         if (Decode())
           failures = 0;
@@ -190,7 +203,7 @@ DWORD COggStream::Run() {
           ++failures;
         CriticalSectionHolder hold(&m_Lock);
         // After an underrun the ring is played again once it holds enough.
-        if (m_nState != kStopped && m_pStream->IsEnded() && !m_pStream->IsPlaying() &&
+        if (!m_bHeld && m_nState != kStopped && m_pStream->IsEnded() && !m_pStream->IsPlaying() &&
             m_pStream->GetQueuedSize() > threshold)
           m_pStream->Play();
       }
@@ -208,7 +221,7 @@ DWORD COggStream::Run() {
     }
     CriticalSectionHolder hold(&m_Lock);
     const int now = m_nState;
-    if ((now == kPlayingOnce || now == kDraining || now == kPlayingLooped) && !m_pStream->IsPlaying()) {
+    if (!m_bHeld && (now == kPlayingOnce || now == kDraining || now == kPlayingLooped) && !m_pStream->IsPlaying()) {
       // A ring stopped by an underrun plays on once refilled; one stopped at the end of the data is done.
       const bool underrun = m_pStream->IsEnded() && now != kDraining &&
                             (now == kPlayingLooped || m_pOggStream->GetRemaining() > 0);

@@ -31,6 +31,10 @@ class COggStream : public CThreadImpl<COggStream> {
   bool Open(WORD resourceId, const std::string& name);
   void Play(bool loop);
   bool Stop();
+  // Holds a playing stream where it is (true): its ring stops and its decoding thread sleeps; false plays
+  // it on. Play and Stop end a hold.
+  void SetHeld(bool held);
+  bool IsHeld() const { return m_bHeld.load(); }
   bool IsPlaying() const;
   int GetState() const { return m_nState.load(); }
   // One decoding step (see the .cpp); true when data was added.
@@ -56,4 +60,5 @@ class COggStream : public CThreadImpl<COggStream> {
   CRITICAL_SECTION m_Lock;
   bool m_bLockReady = false;
   std::atomic<int> m_nState;
+  std::atomic<bool> m_bHeld{false};
 };

@@ -1,4 +1,5 @@
-// SoundObject: loading into a static buffer, playing, volume, 3D parameters, and a lost buffer's refill.
+// SoundObject: loading into a static buffer, playing, holding, volume, 3D parameters, and a lost buffer's
+// refill.
 #include "Sound/SoundObject.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ HRESULT SoundObject::RestoreBuffers() {
 
 HRESULT SoundObject::PlayBuffer(bool loop) {
   if (!m_pDSBuffer) return E_FAIL;
+  m_bHeld = false;
   HRESULT hr = RestoreBuffers();
   if (FAILED(hr)) return hr;
   DWORD status = 0;
@@ -250,9 +252,24 @@ HRESULT SoundObject::PlayBuffer(bool loop) {
 
 HRESULT SoundObject::Stop() {
   if (!m_pDSBuffer) return E_FAIL;
+  m_bHeld = false;
   const HRESULT hr = m_pDSBuffer->Stop();
   if (FAILED(hr)) return hr;
   return m_pDSBuffer->SetCurrentPosition(0);
+}
+
+HRESULT SoundObject::SetHeld(bool held) {
+  if (!m_pDSBuffer || held == m_bHeld) return S_OK;
+  if (!held) {
+    m_bHeld = false;
+    return m_pDSBuffer->Play(0, 0, m_bHeldLooping ? DSBPLAY_LOOPING : 0);
+  }
+  DWORD status = 0;
+  if (FAILED(m_pDSBuffer->GetStatus(&status)) || !(status & DSBSTATUS_PLAYING)) return S_OK;
+  m_bHeld = true;
+  m_bHeldLooping = (status & DSBSTATUS_LOOPING) != 0;
+  // A stopped buffer keeps its play position.
+  return m_pDSBuffer->Stop();
 }
 
 bool SoundObject::IsPlaying() {

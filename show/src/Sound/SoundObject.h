@@ -40,6 +40,9 @@ class SoundObject {
   // Plays from the current position, looping when asked; a playing sound starts again from its start.
   HRESULT PlayBuffer(bool loop);
   HRESULT Stop();
+  // Holds a playing sound where it is (true); plays a held one on from there, looping as it did (false).
+  HRESULT SetHeld(bool held);
+  bool IsHeld() const { return m_bHeld; }
   bool IsPlaying();
   // The volume percentage, mapped into [m_nMinVolume, m_nMaxVolume]. A muted sound only remembers it.
   HRESULT SetVolume(unsigned percent);
@@ -74,6 +77,8 @@ class SoundObject {
   std::string m_strSourceName;
   int m_nReaderKind = 0;
   WAVEFORMATEX m_Format = {};
+  bool m_bHeld = false;
+  bool m_bHeldLooping = false;
   // The decoded sound between CreateStaticBuffer and FillBuffer.
   std::vector<BYTE> m_Decoded;
 };

@@ -36,6 +36,9 @@ class AnsweringPlatform : public IPlatform {
   int64_t QueryCounter() override { return m_pSystem->QueryCounter(); }
   DWORD GetMilliseconds() override { return m_pSystem->GetMilliseconds(); }
   void SleepMs(DWORD ms) override { m_pSystem->SleepMs(ms); }
+  DWORD WaitForMessageOrHandles(DWORD count, const HANDLE* handles, DWORD ms) override {
+    return m_pSystem->WaitForMessageOrHandles(count, handles, ms);
+  }
   int ShowMessageBox(HWND, const char* text, const char* caption, UINT) override {
     std::string flat = text ? text : "";
     for (char& c : flat)
