@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "DialogDriver.h"
@@ -98,6 +99,34 @@ TEST(SettingsDialog, ShowsStoredSettingsInTheStoredLanguageAndSavesTheUsersChang
                {"Language", "3: fr"}, {"CurMonitor", "2: 0"}, {"ShowBlackScreens", "2: 1"},
                {"PlayList", "kept as it is\n"}};
   for (const auto& s : saved) EXPECT_EQ(registry.Get(kProduct, s.name), s.text) << s.name;
+}
+
+TEST(SettingsDialog, SavesTheUsersChoiceOverAStoredNameInAnotherLetterCase) {
+  RedirectedRegistry registry;
+  // Written by hand or by another tool: the registry keeps these spellings, and reads them for any case.
+  registry.Set(kProduct, "language", "3: de");
+  registry.Set(kProduct, "curmonitor", "2: 5");
+  registry.Set(kProduct, "USEPLAYLIST", "2: 1");
+  registry.Set(kProduct, "cameraspeed", "2: 1");
+  TestSettingsDlg dialog;
+  RunDriven(dialog, L"Quorvane 3D Screensaver 1.2 \x2013 Einstellungen", [&](HWND d) {
+    EXPECT_TRUE(Checked(d, IDC_PLAY_MY_MUSIC));
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 1);
+    Choose(d, IDC_LANGUAGE_COMBO, 2);
+    Click(d, IDC_PLAY_MY_MUSIC);
+    Slide(d, IDC_CAMERA_SPEED, 3);
+    ClickLater(d, IDOK);
+  });
+  EXPECT_EQ(registry.Get(kProduct, "Language"), "3: fr");
+  EXPECT_EQ(registry.Get(kProduct, "CurMonitor"), "2: 0");
+  EXPECT_EQ(registry.Get(kProduct, "UsePlaylist"), "2: 0");
+  EXPECT_EQ(registry.Get(kProduct, "CameraSpeed"), "2: 3");
+  // Whatever the module writes, its tree holds each name once: two spellings would be written one after
+  // the other into the same registry value.
+  const auto& values = dialog.GetSettings().GetValues();
+  for (auto a = values.begin(); a != values.end(); ++a)
+    for (auto b = std::next(a); b != values.end(); ++b)
+      EXPECT_NE(_stricmp(a->first.c_str(), b->first.c_str()), 0) << a->first << " and " << b->first;
 }
 
 TEST(SettingsDialog, CancelKeepsTheStoredSettingsButNotTheAutostartChange) {
