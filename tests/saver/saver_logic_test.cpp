@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Log.h"
 #include "Engine/Product.h"
 #include "FakeDirect3D.h"
 #include "Engine/Settings.h"
@@ -284,6 +285,56 @@ TEST(MonitorList, NamesAndChoices) {
     UINT index;
   } cases[] = {{"2: 1", 2, 1}, {"2: 3", 2, 0}, {"2: -1", 2, 0}, {"2", 2, 0}, {"", 3, 0}, {"2: 2", 3, 2}};
   for (const Case& c : cases) EXPECT_EQ(ChosenMonitorIndex(c.stored, c.count), c.index) << c.stored;
+}
+
+// A WMI result enumeration that answers as a provider would: stuck (nothing until the time-out the
+// caller gives, an infinite one held at 20 s so that the test ends), failing, or at its end.
+class FakeWmiObjects : public IEnumWbemClassObject {
+ public:
+  explicit FakeWmiObjects(HRESULT answer) : m_Answer(answer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Next(LONG timeout, ULONG, IWbemClassObject** objects, ULONG* returned) override {
+    timeouts.push_back(timeout);
+    *objects = nullptr;
+    *returned = 0;
+    if (m_Answer == WBEM_S_TIMEDOUT) Sleep(timeout == LONG(WBEM_INFINITE) ? 20000 : DWORD(timeout));
+    return m_Answer;
+  }
+  HRESULT STDMETHODCALLTYPE NextAsync(ULONG, IWbemObjectSink*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumWbemClassObject**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Skip(LONG, ULONG) override { return E_NOTIMPL; }
+  std::vector<LONG> timeouts;
+
+ private:
+  HRESULT m_Answer;
+};
+
+TEST(MonitorList, WaitsForWmiABoundedTimeAndThenLeavesTheNameToTheAdapter) {
+  struct Case {
+    HRESULT answer;
+    bool logged;
+  } cases[] = {{HRESULT(WBEM_S_TIMEDOUT), true}, {HRESULT(WBEM_E_FAILED), false}, {HRESULT(WBEM_S_FALSE), false}};
+  for (const Case& c : cases) {
+    FakeWmiObjects objects(c.answer);
+    const size_t from = g_Log.GetText().size();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(FriendlyNameFromWmiObjects(&objects, L"DEL4071", 500), "") << std::hex << c.answer;
+    EXPECT_LT(GetTickCount() - start, 5000u) << std::hex << c.answer;
+    ASSERT_FALSE(objects.timeouts.empty());
+    for (LONG timeout : objects.timeouts) {
+      EXPECT_GE(timeout, 0);
+      EXPECT_LE(timeout, 500);
+    }
+    EXPECT_EQ(g_Log.GetText().substr(from).find("WMI did not list the monitors within 500 ms") != std::string::npos,
+              c.logged)
+        << std::hex << c.answer;
+  }
 }
 
 TEST(MonitorList, FillsTheComboWithSingleAndMultiMonitorEntries) {
