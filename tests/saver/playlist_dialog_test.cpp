@@ -10,6 +10,7 @@
 
 #include "DialogDriver.h"
 #include "PlaylistDlg.h"
+#include "PlaylistFiles.h"
 #include "RedirectedRegistry.h"
 #include "SaverResources.h"
 
@@ -118,4 +119,27 @@ TEST(PlaylistDialog, RefusesNamesTheCodePageCannotStoreAndKeepsAFailedSaveOnScre
     EXPECT_TRUE(IsWindowVisible(d));
     ClickLater(d, IDCANCEL);
   });
+}
+
+TEST(PlaylistDialog, KeepsStoredNamesTheCodePageCannotExpressAndNeverStoresAZeroByte) {
+  RedirectedRegistry registry;
+  CreateDirectoryA("zeros", nullptr);
+  const std::string folder = Folder() + "\\zeros\\";
+  for (const char* name : {"local.ogg", "later.ogg", "last.ogg"}) WriteFile("zeros\\" + std::string(name), "x");
+  WriteFile("zeros\\cut.m3u", std::string("local.ogg\0junk\r\nlater.ogg\r\nlast.ogg\r\n", 37));
+  // Stored in UTF-16 by a system whose code page had the characters: this one's cannot express them.
+  const std::wstring foreign = L"C:\\Music\\\x4E2D\x6587.ogg";
+  registry.SetWide(kProduct, "PlayList", foreign + L"\n");
+  CPlaylistDlg dialog("Quorvane 3D Screensaver");
+  RunDriven(dialog, L"Playlist", [&](HWND d) {
+    EXPECT_EQ(ListItems(d), std::vector<std::string>{WideToUtf8(foreign)});
+    std::thread add([&] { EXPECT_TRUE(dialog.AddChosenFile(Utf8ToWide(folder + "cut.m3u"))); });
+    add.join();
+    EXPECT_EQ(ListItems(d), (std::vector<std::string>{WideToUtf8(foreign), folder + "later.ogg", folder + "last.ogg"}));
+    ClickLater(d, IDOK);
+  });
+  EXPECT_EQ(registry.GetWide(kProduct, "PlayList"),
+            foreign + L"\n" + Utf8ToWide(folder + "later.ogg\n" + folder + "last.ogg\n"));
+  // What the show reads through the ANSI functions: every entry, none cut short by a zero.
+  EXPECT_EQ(ParseStoredPlaylist(registry.Get(kProduct, "PlayList")).size(), 3u);
 }

@@ -254,8 +254,20 @@ TEST(PlaylistFiles, KeepStoredEntriesAndReadListFilesOfEveryForm) {
       {music + "list.pls", {music + "a.ogg", music + "b.mp3"}},  // a ".pls" is a list, not a track
       {music + "a.ogg", {music + "a.ogg"}},
       {music + "unreadable.m3u", {}},
+      // A zero byte inside a line: the line is left out, the lines after it are read.
+      {music + "zero.m3u", {music + "b.mp3"}},
+      {music + "zero.pls", {music + "b.mp3"}},
   };
+  WriteFile("music\\zero.m3u", std::string("a.ogg\0junk\r\nb.mp3\r\n", 19));
+  WriteFile("music\\zero.pls", std::string("[playlist]\nFile1=a.ogg\0junk\nFile2=b.mp3\n", 40));
+  const size_t from = g_Log.GetText().size();
   for (const Case& c : cases) EXPECT_EQ(ExpandPlaylistFile(c.path), c.entries) << c.path;
+  const std::string log = g_Log.GetText().substr(from);
+  for (const char* list : {"zero.m3u", "zero.pls"})
+    EXPECT_NE(log.find("The playlist file \"" + music + list + "\" has a line with a zero byte"), std::string::npos)
+        << log;
+  EXPECT_EQ(ParseStoredPlaylist(std::wstring(L"#c\r\nC:\\\x4E2D.ogg\r\n\r\nb.mp3\n")),
+            (std::vector<std::wstring>{L"C:\\\x4E2D.ogg", L"b.mp3"}));
 }
 
 TEST(PlaylistFiles, SplitTheFileDialogsChoice) {
