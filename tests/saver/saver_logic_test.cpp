@@ -21,6 +21,7 @@
 #include "SettingsLabels.h"
 #include "SettingsStorage.h"
 #include "ShowLauncher.h"
+#include "SystemLibrary.h"
 #include "WallpaperAutostart.h"
 #include "WebSite.h"
 
@@ -447,4 +448,17 @@ TEST(MonitorList, ListsOnlyAdaptersThatCanRunTheShowFullScreen) {
   many.m_Adapters.assign(12, good);
   EXPECT_EQ(ListUsableAdapters(&many, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).size(), kMaxListedMonitors);
   EXPECT_TRUE(ListUsableAdapters(nullptr, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).empty());
+}
+
+TEST(SystemLibrary, RestrictsTheDllSearchWithOrWithoutSetDefaultDllDirectories) {
+  static DWORD given = 0;
+  given = 0;
+  EXPECT_TRUE(RestrictDllSearchWith([](DWORD flags) -> BOOL {
+    given = flags;
+    return TRUE;
+  }));
+  EXPECT_EQ(given, DWORD(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+  EXPECT_TRUE(RestrictDllSearchWith(nullptr));  // Windows 7 without the update: SetDllDirectory("")
+  EXPECT_TRUE(RestrictDllSearchWith([](DWORD) -> BOOL { return FALSE; }));
+  EXPECT_TRUE(RestrictDllSearch());
 }
