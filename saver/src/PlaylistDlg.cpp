@@ -12,6 +12,7 @@
 #include "LanguageTable.h"
 #include "PlaylistFiles.h"
 #include "TextConversion.h"
+#include "Ui/ApartmentThread.h"
 
 namespace {
 
@@ -124,10 +125,13 @@ bool CPlaylistDlg::AddPlaylistFiles() {
   dialog.nMaxFileTitle = 261;
   dialog.lpstrDefExt = L"*.*";
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameW(&dialog)) {
-    CommDlgExtendedError();
-    return false;
-  }
+  // The file dialog hosts the Shell's views, which need a single-threaded apartment.
+  BOOL chosen = FALSE;
+  RunInSingleThreadedApartment([&] {
+    chosen = GetOpenFileNameW(&dialog);
+    if (!chosen) CommDlgExtendedError();
+  });
+  if (!chosen) return false;
   for (const std::wstring& path : SplitChosenFiles(files.data(), files.size(), dialog.nFileOffset)) AddChosenFile(path);
   return true;
 }

@@ -78,6 +78,8 @@ TEST(PlaylistDialog, AddsFilesAndListsThroughTheFileDialogAndSavesOnOK) {
     ClickLater(d, IDC_PLAYLIST_ADD);
     HWND open = WaitForDialog(L"", d);
     ASSERT_NE(open, nullptr);
+    // The file dialog runs on a thread of its own, in the single-threaded apartment the Shell needs.
+    EXPECT_NE(GetWindowThreadProcessId(open, nullptr), GetWindowThreadProcessId(d, nullptr));
     TypeIntoFileDialog(open, Utf8ToWide(tracks));
     Sleep(300);
     TypeIntoFileDialog(open, L"\"two.mp3\" \"three.wav\"");

@@ -2,6 +2,7 @@
 // labels, playlist and list files, monitor combo and names, autostart state, analytics properties.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdint>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "SettingsStorage.h"
 #include "ShowLauncher.h"
 #include "SystemLibrary.h"
+#include "Ui/ApartmentThread.h"
 #include "WallpaperAutostart.h"
 #include "WebSite.h"
 
@@ -448,6 +450,32 @@ TEST(MonitorList, ListsOnlyAdaptersThatCanRunTheShowFullScreen) {
   many.m_Adapters.assign(12, good);
   EXPECT_EQ(ListUsableAdapters(&many, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).size(), kMaxListedMonitors);
   EXPECT_TRUE(ListUsableAdapters(nullptr, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).empty());
+}
+
+TEST(Apartments, RunsWorkInASingleThreadedApartmentWhileTheCallersWindowsAnswer) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));  // as the module's dialog thread
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  PostQuitMessage(7);  // meant for the caller's own loop
+  HRESULT joined = E_FAIL;
+  DWORD workThread = 0;
+  const bool ran = RunInSingleThreadedApartment([&] {
+    workThread = GetCurrentThreadId();
+    joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: this thread is in one already
+    if (SUCCEEDED(joined)) CoUninitialize();
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"answered"));  // only if the caller dispatches
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(joined, S_FALSE);
+  EXPECT_NE(workThread, GetCurrentThreadId());
+  wchar_t text[32] = {};
+  GetWindowTextW(window, text, 32);
+  EXPECT_EQ(std::wstring(text), L"answered");
+  MSG quit;
+  ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  DestroyWindow(window);
+  CoUninitialize();
 }
 
 TEST(SystemLibrary, RestrictsTheDllSearchWithOrWithoutSetDefaultDllDirectories) {
