@@ -69,6 +69,25 @@ class RedirectedRegistry {
               ERROR_SUCCESS);
     RegCloseKey(k);
   }
+  // Lets everyone only read the key (it must exist) or, with `readOnly` false, do everything again, as
+  // an administrator's permissions would.
+  void SetReadOnly(const std::string& key, bool readOnly) const {
+    HKEY k;
+    ASSERT_EQ(RegOpenKeyExA(m_Machine, key.c_str(), 0, WRITE_DAC | READ_CONTROL, &k), ERROR_SUCCESS);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    BYTE aclBuffer[256];
+    PACL acl = reinterpret_cast<PACL>(aclBuffer);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, readOnly ? KEY_READ : KEY_ALL_ACCESS, everyone));
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+    FreeSid(everyone);
+    RegCloseKey(k);
+  }
   // Makes a key volatile (it must not exist yet): non-volatile keys cannot be created below it, which is
   // how a test makes the module's registry writes fail.
   void MakeVolatile(const std::string& key, bool user = false) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DialogDriver.h"
+#include "Engine/Log.h"
 #include "PlaylistDlg.h"
 #include "PlaylistFiles.h"
 #include "RedirectedRegistry.h"
@@ -144,4 +145,27 @@ TEST(PlaylistDialog, KeepsStoredNamesTheCodePageCannotExpressAndNeverStoresAZero
             foreign + L"\n" + Utf8ToWide(folder + "later.ogg\n" + folder + "last.ogg\n"));
   // What the show reads through the ANSI functions: every entry, none cut short by a zero.
   EXPECT_EQ(ParseStoredPlaylist(registry.Get(kProduct, "PlayList")).size(), 3u);
+}
+
+TEST(PlaylistDialog, TellsOnceWhenTheProductKeyIsReadOnlyAtOKAndKeepsTheStoredList) {
+  RedirectedRegistry registry;
+  registry.Set(kProduct, "PlayList", "C:\\kept.ogg\n");
+  registry.SetReadOnly(kProduct, true);
+  CPlaylistDlg dialog("Quorvane 3D Screensaver");
+  const size_t from = g_Log.GetText().size();
+  RunDriven(dialog, L"Playlist", [&](HWND d) {
+    EXPECT_EQ(ListItems(d), std::vector<std::string>{"C:\\kept.ogg"});
+    Select(d, 0, true);
+    Click(d, IDC_PLAYLIST_REMOVE);
+    ClickLater(d, IDOK);
+    EXPECT_NE(AnswerMessageBox(L"Error!", d).find("could not be saved"), std::string::npos);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(d));
+    ClickLater(d, IDCANCEL);
+  });
+  const std::string log = g_Log.GetText().substr(from);
+  EXPECT_NE(log.find("FAILED to write the playlist to the registry\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAILED to write the playlist"), log.rfind("FAILED to write the playlist")) << log;
+  registry.SetReadOnly(kProduct, false);
+  EXPECT_EQ(registry.Get(kProduct, "PlayList"), "C:\\kept.ogg\n");
 }

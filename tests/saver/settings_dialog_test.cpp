@@ -181,6 +181,32 @@ TEST(SettingsDialog, TellsOfFailedRegistryWritesAndKeepsTheRealState) {
   EXPECT_EQ(registry.Get(kProduct, "GraphicsQuality"), "<none>");
 }
 
+TEST(SettingsDialog, TellsOnceWhenTheProductKeyIsReadOnlyAtOKAndKeepsTheChoices) {
+  RedirectedRegistry registry;
+  registry.Set(kProduct, "CameraSpeed", "2: 1");
+  registry.SetReadOnly(kProduct, true);  // the user may read the settings but not change them
+  TestSettingsDlg dialog;
+  const size_t from = g_Log.GetText().size();
+  RunDriven(dialog, kEnglishCaption, [&](HWND d) {
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 1);  // read as stored
+    Slide(d, IDC_CAMERA_SPEED, 3);
+    ClickLater(d, IDOK);
+    EXPECT_NE(AnswerMessageBox(L"Error!", d).find("Error writing to the system registry"), std::string::npos);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 3);  // the choice is still there to retry
+    ClickLater(d, IDCANCEL);
+  });
+  const std::string log = g_Log.GetText().substr(from);
+  size_t lines = 0;
+  for (size_t at = log.find("FAILED to save the settings"); at != std::string::npos;
+       at = log.find("FAILED to save the settings", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  registry.SetReadOnly(kProduct, false);
+  EXPECT_EQ(registry.Get(kProduct, "CameraSpeed"), "2: 1");
+}
+
 TEST(SettingsDialog, HasNoAutostartToShowWithoutAnInstalledShowProgram) {
   RedirectedRegistry registry;
   TestSettingsDlg dialog;
