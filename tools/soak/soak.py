@@ -141,6 +141,11 @@ def soak_one(h, env, show, probe, quality, args, out_folder):
                    figures['handles']), flush=True)
             next_sample += args.interval
             time.sleep(max(0.0, next_sample - time.time()))
+        # Closed as a user would, so that its log ends with the frame rates and the shutdown.
+        if program.running():
+            h.close_program_windows('quorshow.exe')
+            if program.wait(60) != 0:
+                print('soak: quality %d: the show did not end well when closed' % quality)
     shutil.copy(log_path, os.path.join(out_folder, 'Quorvane-quality%d.log' % quality))
     with open(os.path.join(out_folder, 'soak-quality%d.csv' % quality), 'w', newline='') as f:
         writer = csv.DictWriter(f, fieldnames=('seconds',) + FIGURES)
