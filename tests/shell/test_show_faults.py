@@ -1,6 +1,7 @@
-"""The installed show under faults that come while it runs: a music file of the user's playlist is cut to
-nothing and deleted while it plays (the music goes on with the other files, one log line tells it). The
-show goes on and ends well when closed."""
+"""The installed show under faults that come while it runs or that it finds at its start: a music file of
+the user's playlist is cut to nothing and deleted while it plays (the music goes on with the other files,
+one log line tells it), and the log folder the maker's key names cannot be written (the log goes to the
+system folder, its first line tells it). The show goes on through each and ends well when closed."""
 import os
 import sys
 import time
@@ -14,6 +15,7 @@ sys.path.insert(0, os.path.join(os.environ.get('QV_SOURCE_DIR', ''), 'tests', 's
 import test_sound_capture as sound  # noqa: E402  (the tone files and the frequency measure)
 
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
+MAKER_KEY = r'HKLM\Software\Kelvatry'
 FIRST_FRAME = 'Start-up: the first frame was presented'
 SHOW_ARGS = ['/WINDOW=160x120']
 
@@ -113,6 +115,23 @@ class ShowFaults(h.InstalledShowCase):
         self.assertEqual(len(told), 1, 'the lost file is not told in one line:\n' + '\n'.join(told))
         self.assertIn('holds no sound any more', told[0])
         self.assertNotIn('EXCEPTION', log)
+
+    def test_a_log_folder_that_cannot_be_written(self):
+        # A file where the folder should be: nothing can be created inside it.
+        blocked = self.env.host_path(r'C:\blocked')
+        with open(blocked, 'w') as f:
+            f.write('not a folder')
+        self.addCleanup(os.remove, blocked)
+        h.reg_add(MAKER_KEY, 'LogsRootDir', r'C:\blocked')
+        self.addCleanup(h.reg_delete, MAKER_KEY, 'LogsRootDir')
+        program, _ = self.start('logs')
+        self.assertTrue(program.running())
+        self.close(program)
+        log = h.read_text(self.log_path)
+        line = 'The log cannot be written to "C:\\blocked\\Quorvane.log": it is written here instead\n'
+        self.assertEqual(log.count(line), 1, log[:2000])
+        self.assertLess(log.find(line), log.find(FIRST_FRAME), 'the failed folder is not told at the start')
+        self.assertIn('Deleting resources completed', log)
 
 
 if __name__ == '__main__':
