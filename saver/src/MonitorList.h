@@ -4,6 +4,7 @@
 
 #include <d3d9.h>
 #include <windows.h>
+#include <wbemcli.h>
 
 #include <functional>
 #include <string>
@@ -46,6 +47,10 @@ MonitorEntry DescribeMonitor(HMONITOR monitor);
 
 // The friendly name the monitor of a display device reports through WMI, or an empty text.
 std::string QueryMonitorNames(const DISPLAY_DEVICEA& device);
+// The friendly name of the monitor whose hardware id is `key`, from WMI's WmiMonitorID objects; waits
+// at most `answerTimeMs` for the whole enumeration and gives what it has by then (logged), so that the
+// caller falls back to the adapter's name.
+std::string FriendlyNameFromWmiObjects(IEnumWbemClassObject* objects, const std::wstring& key, DWORD answerTimeMs);
 // The second backslash-separated part of a text (empty parts skipped), or an empty text.
 std::wstring GetSecondPathSegment(const std::wstring& text);
 // The monitor name from WMI's UserFriendlyName elements: their low bytes, at most `length` and 64 of

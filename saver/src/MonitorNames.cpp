@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Engine/Log.h"
 #include "MonitorList.h"
 #include "TextConversion.h"
 
@@ -67,7 +68,50 @@ unsigned NumberOf(VARIANT& value) {
   return number;
 }
 
+// How long WMI may take to list the monitors: a stuck provider must not keep the dialog from showing.
+const DWORD kWmiAnswerTimeMs = 3000;
+
 }  // namespace
+
+std::string FriendlyNameFromWmiObjects(IEnumWbemClassObject* objects, const std::wstring& key, DWORD answerTimeMs) {
+  std::string result;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    // The whole enumeration shares one time limit, so a provider that answers slowly object by object
+    // cannot hold the dialog up either.
+    const DWORD spent = GetTickCount() - start;
+    const DWORD left = spent < answerTimeMs ? answerTimeMs - spent : 0;
+    IWbemClassObject* object = nullptr;
+    ULONG returned = 0;
+    const HRESULT hr = objects->Next(LONG(left), 1, &object, &returned);
+    if (hr == WBEM_S_TIMEDOUT) {
+      g_Log.Print("WMI did not list the monitors within %u ms: the adapter's name is shown\n", unsigned(answerTimeMs));
+      if (object) object->Release();
+      break;
+    }
+    if (FAILED(hr) || returned == 0 || !object) break;
+    VARIANT instance, length, name;
+    VariantInit(&instance);
+    VariantInit(&length);
+    VariantInit(&name);
+    if (SUCCEEDED(object->Get(L"InstanceName", 0, &instance, nullptr, nullptr)) && instance.vt == VT_BSTR &&
+        instance.bstrVal) {
+      const std::wstring id = GetSecondPathSegment(instance.bstrVal);
+      if (!id.empty() && id == key) {
+        unsigned count = 0;
+        if (SUCCEEDED(object->Get(L"UserFriendlyNameLength", 0, &length, nullptr, nullptr))) count = NumberOf(length);
+        if (count != 0 && SUCCEEDED(object->Get(L"UserFriendlyName", 0, &name, nullptr, nullptr)) &&
+            name.vt != VT_NULL)
+          result = FriendlyNameFromCodes(ArrayNumbers(name), count);  // a later match replaces an earlier one
+      }
+    }
+    VariantClear(&instance);
+    VariantClear(&length);
+    VariantClear(&name);
+    object->Release();
+  }
+  return result;
+}
 
 std::string QueryMonitorNames(const DISPLAY_DEVICEA& device) {
   const std::wstring key = GetSecondPathSegment(CodepageToWide(device.DeviceID, CP_ACP));
@@ -91,30 +135,7 @@ std::string QueryMonitorNames(const DISPLAY_DEVICEA& device) {
     SysFreeString(query);
     SysFreeString(language);
   }
-  while (SUCCEEDED(hr) && objects) {
-    IWbemClassObject* object = nullptr;
-    ULONG returned = 0;
-    if (FAILED(objects->Next(WBEM_INFINITE, 1, &object, &returned)) || returned == 0 || !object) break;
-    VARIANT instance, length, name;
-    VariantInit(&instance);
-    VariantInit(&length);
-    VariantInit(&name);
-    if (SUCCEEDED(object->Get(L"InstanceName", 0, &instance, nullptr, nullptr)) && instance.vt == VT_BSTR &&
-        instance.bstrVal) {
-      const std::wstring id = GetSecondPathSegment(instance.bstrVal);
-      if (!id.empty() && id == key) {
-        unsigned count = 0;
-        if (SUCCEEDED(object->Get(L"UserFriendlyNameLength", 0, &length, nullptr, nullptr))) count = NumberOf(length);
-        if (count != 0 && SUCCEEDED(object->Get(L"UserFriendlyName", 0, &name, nullptr, nullptr)) &&
-            name.vt != VT_NULL)
-          result = FriendlyNameFromCodes(ArrayNumbers(name), count);  // a later match replaces an earlier one
-      }
-    }
-    VariantClear(&instance);
-    VariantClear(&length);
-    VariantClear(&name);
-    object->Release();
-  }
+  if (SUCCEEDED(hr) && objects) result = FriendlyNameFromWmiObjects(objects, key, kWmiAnswerTimeMs);
   Release(objects);
   Release(services);
   Release(locator);

@@ -6,14 +6,13 @@
 
 #include <vector>
 
-#include "Engine/FileList.h"
 #include "Engine/Log.h"
 #include "Engine/Product.h"
-#include "Engine/Registry.h"
 #include "SaverRegistry.h"
 #include "LanguageTable.h"
 #include "PlaylistFiles.h"
 #include "TextConversion.h"
+#include "Ui/ApartmentThread.h"
 
 namespace {
 
@@ -52,12 +51,16 @@ std::wstring BuildFilters() {
 
 CPlaylistDlg::CPlaylistDlg(const std::string& productKeyName) : m_strProductKeyName(productKeyName) {}
 
-void CPlaylistDlg::AppendEntry(const std::string& path) {
-  const std::wstring text = CodepageToWide(path, CP_ACP);
+void CPlaylistDlg::AppendEntry(const std::wstring& path) {
+  // The stored list is one line an entry, so a zero or a line end inside a name would cut or split it.
+  if (path.find_first_of(std::wstring(L"\0\n\r", 3)) != std::wstring::npos) {
+    g_Log.Print("The playlist cannot store a name with a zero byte or a line end in it; it was not added\n");
+    return;
+  }
   LVITEMW item = {};
   item.mask = LVIF_TEXT;
   item.iItem = int(m_Entries.size());
-  item.pszText = const_cast<wchar_t*>(text.c_str());
+  item.pszText = const_cast<wchar_t*>(path.c_str());
   SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   m_Entries.push_back(path);
 }
@@ -73,9 +76,19 @@ BOOL CPlaylistDlg::OnInitDialog() {
   column.cx = int(SendMessageW(m_hList, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(heading.c_str()))) + 15;
   SendMessageW(m_hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 
-  std::string stored;
-  ReadRegistryString(MachineHive(), KeyPath(), "PlayList", stored, true);
-  for (const std::string& entry : ParseStoredPlaylist(stored)) AppendEntry(entry);
+  // Read as UTF-16: a name stored in another code page than today's (the system's language changed, or
+  // another tool wrote it) would come back as "?" through the ANSI functions and be saved so on OK.
+  // Such a name is kept as it is stored; the show cannot open it until the code page can express it.
+  std::wstring stored;
+  ReadRegistryWideString(MachineHive(), KeyPath(), "PlayList", stored);
+  bool unexpressible = false;
+  for (const std::wstring& entry : ParseStoredPlaylist(stored)) {
+    std::string ansi;
+    if (!WideToAnsiExact(entry, &ansi)) unexpressible = true;
+    AppendEntry(entry);
+  }
+  if (unexpressible)
+    g_Log.Print("The stored playlist names files the system's code page cannot express; they are kept as stored\n");
 
   g_LanguageTable.SelectTextBlock("Screensaver Settings Dialog");
   g_LanguageTable.TranslateWindow(m_hWnd);
@@ -93,7 +106,7 @@ bool CPlaylistDlg::AddChosenFile(const std::wstring& path) {
                g_LanguageTable.TranslateToWide("Error!"), MB_OK | MB_ICONERROR);
     return false;
   }
-  for (const std::string& entry : ExpandPlaylistFile(ansi)) AppendEntry(entry);
+  for (const std::string& entry : ExpandPlaylistFile(ansi)) AppendEntry(CodepageToWide(entry, CP_ACP));
   return true;
 }
 
@@ -112,10 +125,13 @@ bool CPlaylistDlg::AddPlaylistFiles() {
   dialog.nMaxFileTitle = 261;
   dialog.lpstrDefExt = L"*.*";
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-  if (!GetOpenFileNameW(&dialog)) {
-    CommDlgExtendedError();
-    return false;
-  }
+  // The file dialog hosts the Shell's views, which need a single-threaded apartment.
+  BOOL chosen = FALSE;
+  RunInSingleThreadedApartment([&] {
+    chosen = GetOpenFileNameW(&dialog);
+    if (!chosen) CommDlgExtendedError();
+  });
+  if (!chosen) return false;
   for (const std::wstring& path : SplitChosenFiles(files.data(), files.size(), dialog.nFileOffset)) AddChosenFile(path);
   return true;
 }
@@ -133,7 +149,9 @@ void CPlaylistDlg::RemoveSelected() {
 }
 
 void CPlaylistDlg::SavePlaylist() {
-  if (FAILED(WriteRegistryString(MachineHive(), KeyPath(), "PlayList", JoinFileList(m_Entries), true))) {
+  std::wstring text;
+  for (const std::wstring& entry : m_Entries) text += entry + L"\n";
+  if (FAILED(WriteRegistryWideString(MachineHive(), KeyPath(), "PlayList", text))) {
     // The list stays on screen, so the user can try again or cancel knowingly.
     g_Log.Print("FAILED to write the playlist to the registry\n");
     MessageBox(g_LanguageTable.TranslateToWide("The playlist could not be saved: writing to the registry failed."),

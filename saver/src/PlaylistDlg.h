@@ -19,7 +19,8 @@ class CPlaylistDlg : public CDialogImpl<CPlaylistDlg> {
   BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                             DWORD mapId = 0) override;
 
-  const std::vector<std::string>& GetEntries() const { return m_Entries; }
+  // The entries as UTF-16: a stored name the ANSI code page cannot express is kept as it is.
+  const std::vector<std::wstring>& GetEntries() const { return m_Entries; }
   // Adds a chosen file as the user's choice in the file dialog would (list files are expanded); false,
   // with a message, when its name cannot be stored.
   bool AddChosenFile(const std::wstring& path);
@@ -29,12 +30,12 @@ class CPlaylistDlg : public CDialogImpl<CPlaylistDlg> {
   bool AddPlaylistFiles();
   void RemoveSelected();
   void SavePlaylist();
-  void AppendEntry(const std::string& path);
+  void AppendEntry(const std::wstring& path);
   std::string KeyPath() const { return "Software\\Kelvatry\\" + m_strProductKeyName; }
 
   std::string m_strProductKeyName;
   HWND m_hList = nullptr;
-  std::vector<std::string> m_Entries;  // in the list view's order
+  std::vector<std::wstring> m_Entries;  // in the list view's order
 };
 
 // The settings dialog's "Edit Playlist..." button: runs the playlist dialog owned by the active window.

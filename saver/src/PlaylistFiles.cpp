@@ -6,14 +6,18 @@
 #include <cstring>
 
 #include "Engine/FileList.h"
+#include "Engine/Log.h"
 
-std::vector<std::string> ParseStoredPlaylist(const std::string& text) {
-  std::vector<std::string> entries;
+namespace {
+
+template <class Text>
+std::vector<Text> StoredLines(const Text& text) {
+  std::vector<Text> entries;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    if (end == Text::npos) end = text.size();
+    Text line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
@@ -21,6 +25,12 @@ std::vector<std::string> ParseStoredPlaylist(const std::string& text) {
   }
   return entries;
 }
+
+}  // namespace
+
+std::vector<std::string> ParseStoredPlaylist(const std::string& text) { return StoredLines(text); }
+
+std::vector<std::wstring> ParseStoredPlaylist(const std::wstring& text) { return StoredLines(text); }
 
 bool HasExtension(const std::string& path, const char* extension) {
   const size_t n = strlen(extension);
@@ -66,7 +76,18 @@ std::vector<std::string> ExpandPlaylistFile(const std::string& path) {
     LoadPlsFile(entries, path);
   else
     entries.push_back(path);
-  return entries;
+  // A zero byte inside a line is no part of a file name: the file functions stop at it, so the line
+  // passed for the file before it, but stored with its rest it would end the stored list there.
+  std::vector<std::string> kept;
+  for (const std::string& entry : entries) {
+    if (entry.find('\0') == std::string::npos) {
+      kept.push_back(entry);
+      continue;
+    }
+    g_Log.Print("The playlist file \"%s\" has a line with a zero byte (\"%s\"); it was not added\n", path.c_str(),
+                entry.c_str());
+  }
+  return kept;
 }
 
 std::vector<std::wstring> SplitChosenFiles(const wchar_t* buffer, size_t bufferLength, size_t nameOffset) {

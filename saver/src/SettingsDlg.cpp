@@ -18,6 +18,7 @@
 #include "TextConversion.h"
 #include "WallpaperAutostart.h"
 #include "WebSite.h"
+#include "Ui/ApartmentThread.h"
 #include "Ui/AppModule.h"
 
 namespace {
@@ -280,7 +281,8 @@ void CSettingsDlg::OnAutostartWallpaperClicked() {
 void CSettingsDlg::OnVisitWebsite() {
   SendVisitWebsiteEvent();
   const std::string address = GetWebsiteAddress(g_LanguageTable.GetLanguageTag());
-  ShellExecuteA(nullptr, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // ShellExecute may hand the address to Shell extensions, which need a single-threaded apartment.
+  RunInSingleThreadedApartment([&] { ShellExecuteA(nullptr, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
 
 BOOL CSettingsDlg::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result, DWORD mapId) {

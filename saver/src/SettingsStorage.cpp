@@ -38,7 +38,18 @@ bool SaveSettingsTreeToRegistry(const Settings& settings, HKEY root, const std::
   return settings.SaveToRegistry(root, subkey);
 }
 
+namespace {
+
+// The values the dialogs write that have no default. Registry names do not tell case apart, and a stored
+// name is read into the tree's own spelling only when the tree already has that name: declared (unset)
+// before reading, a stored "language" becomes the tree's "Language", and OK writes the user's new choice
+// once rather than the stale value after it.
+const char* const kWrittenWithoutDefault[] = {"Language", "CurMonitor", "UsePlaylist"};
+
+}  // namespace
+
 bool LoadProductSettings(Settings& settings) {
+  for (const char* name : kWrittenWithoutDefault) settings[name];
   return settings.LoadFromRegistry(MachineHive(), Product::GetProductKey());
 }
 

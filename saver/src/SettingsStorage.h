@@ -19,6 +19,7 @@ void DeclareDefaultSettings(Settings& settings, DWORD pixelShaderVersion, unsign
 // value was written.
 bool SaveSettingsTreeToRegistry(const Settings& settings, HKEY root, const std::string& subkey);
 
-// The settings' place: HKEY_LOCAL_MACHINE and the product key.
+// The settings' place: HKEY_LOCAL_MACHINE and the product key. Loading reads a stored name that differs
+// only in letter case from one the module writes into the module's spelling.
 bool LoadProductSettings(Settings& settings);
 bool SaveProductSettings(const Settings& settings);

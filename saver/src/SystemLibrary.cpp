@@ -12,3 +12,16 @@ HMODULE LoadSystemLibrary(const char* name) {
   if (n == 0 || n >= MAX_PATH) return nullptr;
   return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
 }
+
+bool RestrictDllSearchWith(SetDefaultDllDirectoriesFunction setDefaultDllDirectories) {
+  if (setDefaultDllDirectories &&
+      setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
+    return true;
+  return SetDllDirectoryA("") != FALSE;
+}
+
+bool RestrictDllSearch() {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  FARPROC found = kernel ? GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+  return RestrictDllSearchWith(reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void*>(found)));
+}

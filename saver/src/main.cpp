@@ -11,6 +11,7 @@
 #include "SaverCommandLine.h"
 #include "SettingsDlg.h"
 #include "ShowLauncher.h"
+#include "SystemLibrary.h"
 #include "Ui/AppModule.h"
 
 namespace {
@@ -43,7 +44,7 @@ CSettingsDlg& SettingsDialog() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // DLLs loaded by name come from the module's own folder or the system folder, never from the current
   // folder or the search path.
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  RestrictDllSearch();
   const SaverCommandLine command = ParseSaverCommandLine(GetCommandLineA());
   if (command.mode == kSaverExit) return 0;
   OpenProgramLog("quorsaver");

@@ -108,6 +108,29 @@ TEST_F(RenderLoopTest, ALostDeviceRendersNothingAndAResettableOneIsRestored) {
   app_->m_pd3dDevice = device_;
 }
 
+TEST_F(RenderLoopTest, ADeviceLostMidRunIsToldOnceAndTheFramesGoOnOnceItIsReset) {
+  LosingDevice losing(device_);
+  app_->m_pd3dDevice = &losing;
+  NewLog();
+  struct Step {
+    HRESULT level;
+    int frames;
+  } run[] = {{D3D_OK, 3}, {D3DERR_DEVICELOST, 5}, {D3DERR_DEVICENOTRESET, 1}, {D3D_OK, 3},
+             {D3DERR_DEVICELOST, 2}, {D3D_OK, 1}};
+  int rendered = 0;
+  for (const Step& step : run) {
+    losing.m_hrLevel = step.level;
+    for (int i = 0; i < step.frames; ++i) EXPECT_EQ(app_->Render3DEnvironment(), S_OK) << std::hex << step.level;
+    if (step.level == D3D_OK) rendered += step.frames;
+    EXPECT_EQ(app_->m_nRenders, rendered) << std::hex << step.level;
+  }
+  EXPECT_EQ(app_->m_nRestores, 1);
+  EXPECT_EQ(app_->m_nFrameCount, unsigned(rendered));
+  // One line for each of the two losses, however many frames each lasted.
+  EXPECT_EQ(Count(NewLog(), "The Direct3D device is lost: the show waits until it can be reset\n"), 2);
+  app_->m_pd3dDevice = device_;
+}
+
 // A device whose gamma ramp the test keeps (the display's own ramp is never touched).
 class GammaKeepingDevice : public ProxyDevice {
  public:

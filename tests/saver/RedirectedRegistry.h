@@ -51,6 +51,43 @@ class RedirectedRegistry {
               ERROR_SUCCESS);
     RegCloseKey(k);
   }
+  // The same as UTF-16, for names the ANSI code page cannot express.
+  std::wstring GetWide(const std::string& key, const std::string& name) const {
+    wchar_t data[4096] = {};
+    DWORD type = 0, size = sizeof data - sizeof(wchar_t);
+    if (RegGetValueW(m_Machine, std::wstring(key.begin(), key.end()).c_str(), std::wstring(name.begin(), name.end()).c_str(),
+                     RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+      return L"<none>";
+    return data;
+  }
+  void SetWide(const std::string& key, const std::string& name, const std::wstring& text) const {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExA(m_Machine, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, std::wstring(name.begin(), name.end()).c_str(), 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(text.c_str()), DWORD((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+  }
+  // Lets everyone only read the key (it must exist) or, with `readOnly` false, do everything again, as
+  // an administrator's permissions would.
+  void SetReadOnly(const std::string& key, bool readOnly) const {
+    HKEY k;
+    ASSERT_EQ(RegOpenKeyExA(m_Machine, key.c_str(), 0, WRITE_DAC | READ_CONTROL, &k), ERROR_SUCCESS);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    BYTE aclBuffer[256];
+    PACL acl = reinterpret_cast<PACL>(aclBuffer);
+    ASSERT_TRUE(InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION));
+    ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, readOnly ? KEY_READ : KEY_ALL_ACCESS, everyone));
+    SECURITY_DESCRIPTOR descriptor;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    EXPECT_EQ(RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &descriptor), ERROR_SUCCESS);
+    FreeSid(everyone);
+    RegCloseKey(k);
+  }
   // Makes a key volatile (it must not exist yet): non-volatile keys cannot be created below it, which is
   // how a test makes the module's registry writes fail.
   void MakeVolatile(const std::string& key, bool user = false) const {

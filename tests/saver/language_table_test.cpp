@@ -178,6 +178,31 @@ TEST(LanguageTableDocument, AcceptsRawAngleBracketsAndDecodesEntities) {
   EXPECT_FALSE(table.Lookup("English only", out));  // an entry without the language is a miss
 }
 
+TEST(LanguageTableDocument, FallsBackToTheEnglishTextForACodePageTheSystemLacks) {
+  struct Case {
+    const char* codepage;
+    bool translated;
+    const char* out;
+  } cases[] = {
+      {"1252", true, "Abbrechen"},
+      {"99999", false, "Cancel"},  // no such code page
+      {"1200", false, "Cancel"},   // UTF-16 is no code page of the conversion
+      {"", true, "Abbrechen"},     // read as 0: the system's ANSI code page
+  };
+  for (const Case& c : cases) {
+    LanguageTable table(11);
+    ASSERT_TRUE(table.LoadDocument(std::string("<Root><Languages><Language Tag=\"de\" Codepage=\"") + c.codepage +
+                                   "\"/></Languages><TextBlock Tag=\"B\"><Var Tag=\"Cancel\">"
+                                   "<String Lang=\"de\" Text=\"Abbrechen\"/></Var></TextBlock></Root>"));
+    const size_t from = LogLength();
+    std::string out;
+    EXPECT_EQ(table.Lookup("Cancel", out), c.translated) << c.codepage;
+    EXPECT_EQ(out, c.out) << c.codepage;
+    EXPECT_EQ(table.Translate("Cancel"), c.out) << c.codepage;
+    EXPECT_EQ(LogSince(from).find("code page") != std::string::npos, !c.translated) << c.codepage << LogSince(from);
+  }
+}
+
 TEST(LanguageTableWindows, TranslatesAWindowAndItsDirectChildrenOnly) {
   const std::string longSource(1022, 'x');
   const std::string text =

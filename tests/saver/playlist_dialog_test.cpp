@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "DialogDriver.h"
+#include "Engine/Log.h"
 #include "PlaylistDlg.h"
+#include "PlaylistFiles.h"
 #include "RedirectedRegistry.h"
 #include "SaverResources.h"
 
@@ -77,6 +79,8 @@ TEST(PlaylistDialog, AddsFilesAndListsThroughTheFileDialogAndSavesOnOK) {
     ClickLater(d, IDC_PLAYLIST_ADD);
     HWND open = WaitForDialog(L"", d);
     ASSERT_NE(open, nullptr);
+    // The file dialog runs on a thread of its own, in the single-threaded apartment the Shell needs.
+    EXPECT_NE(GetWindowThreadProcessId(open, nullptr), GetWindowThreadProcessId(d, nullptr));
     TypeIntoFileDialog(open, Utf8ToWide(tracks));
     Sleep(300);
     TypeIntoFileDialog(open, L"\"two.mp3\" \"three.wav\"");
@@ -118,4 +122,50 @@ TEST(PlaylistDialog, RefusesNamesTheCodePageCannotStoreAndKeepsAFailedSaveOnScre
     EXPECT_TRUE(IsWindowVisible(d));
     ClickLater(d, IDCANCEL);
   });
+}
+
+TEST(PlaylistDialog, KeepsStoredNamesTheCodePageCannotExpressAndNeverStoresAZeroByte) {
+  RedirectedRegistry registry;
+  CreateDirectoryA("zeros", nullptr);
+  const std::string folder = Folder() + "\\zeros\\";
+  for (const char* name : {"local.ogg", "later.ogg", "last.ogg"}) WriteFile("zeros\\" + std::string(name), "x");
+  WriteFile("zeros\\cut.m3u", std::string("local.ogg\0junk\r\nlater.ogg\r\nlast.ogg\r\n", 37));
+  // Stored in UTF-16 by a system whose code page had the characters: this one's cannot express them.
+  const std::wstring foreign = L"C:\\Music\\\x4E2D\x6587.ogg";
+  registry.SetWide(kProduct, "PlayList", foreign + L"\n");
+  CPlaylistDlg dialog("Quorvane 3D Screensaver");
+  RunDriven(dialog, L"Playlist", [&](HWND d) {
+    EXPECT_EQ(ListItems(d), std::vector<std::string>{WideToUtf8(foreign)});
+    std::thread add([&] { EXPECT_TRUE(dialog.AddChosenFile(Utf8ToWide(folder + "cut.m3u"))); });
+    add.join();
+    EXPECT_EQ(ListItems(d), (std::vector<std::string>{WideToUtf8(foreign), folder + "later.ogg", folder + "last.ogg"}));
+    ClickLater(d, IDOK);
+  });
+  EXPECT_EQ(registry.GetWide(kProduct, "PlayList"),
+            foreign + L"\n" + Utf8ToWide(folder + "later.ogg\n" + folder + "last.ogg\n"));
+  // What the show reads through the ANSI functions: every entry, none cut short by a zero.
+  EXPECT_EQ(ParseStoredPlaylist(registry.Get(kProduct, "PlayList")).size(), 3u);
+}
+
+TEST(PlaylistDialog, TellsOnceWhenTheProductKeyIsReadOnlyAtOKAndKeepsTheStoredList) {
+  RedirectedRegistry registry;
+  registry.Set(kProduct, "PlayList", "C:\\kept.ogg\n");
+  registry.SetReadOnly(kProduct, true);
+  CPlaylistDlg dialog("Quorvane 3D Screensaver");
+  const size_t from = g_Log.GetText().size();
+  RunDriven(dialog, L"Playlist", [&](HWND d) {
+    EXPECT_EQ(ListItems(d), std::vector<std::string>{"C:\\kept.ogg"});
+    Select(d, 0, true);
+    Click(d, IDC_PLAYLIST_REMOVE);
+    ClickLater(d, IDOK);
+    EXPECT_NE(AnswerMessageBox(L"Error!", d).find("could not be saved"), std::string::npos);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(d));
+    ClickLater(d, IDCANCEL);
+  });
+  const std::string log = g_Log.GetText().substr(from);
+  EXPECT_NE(log.find("FAILED to write the playlist to the registry\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAILED to write the playlist"), log.rfind("FAILED to write the playlist")) << log;
+  registry.SetReadOnly(kProduct, false);
+  EXPECT_EQ(registry.Get(kProduct, "PlayList"), "C:\\kept.ogg\n");
 }

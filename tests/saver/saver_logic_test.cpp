@@ -2,12 +2,14 @@
 // labels, playlist and list files, monitor combo and names, autostart state, analytics properties.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Engine/Log.h"
 #include "Engine/Product.h"
 #include "FakeDirect3D.h"
 #include "Engine/Settings.h"
@@ -20,6 +22,8 @@
 #include "SettingsLabels.h"
 #include "SettingsStorage.h"
 #include "ShowLauncher.h"
+#include "SystemLibrary.h"
+#include "Ui/ApartmentThread.h"
 #include "WallpaperAutostart.h"
 #include "WebSite.h"
 
@@ -253,8 +257,20 @@ TEST(PlaylistFiles, KeepStoredEntriesAndReadListFilesOfEveryForm) {
       {music + "list.pls", {music + "a.ogg", music + "b.mp3"}},  // a ".pls" is a list, not a track
       {music + "a.ogg", {music + "a.ogg"}},
       {music + "unreadable.m3u", {}},
+      // A zero byte inside a line: the line is left out, the lines after it are read.
+      {music + "zero.m3u", {music + "b.mp3"}},
+      {music + "zero.pls", {music + "b.mp3"}},
   };
+  WriteFile("music\\zero.m3u", std::string("a.ogg\0junk\r\nb.mp3\r\n", 19));
+  WriteFile("music\\zero.pls", std::string("[playlist]\nFile1=a.ogg\0junk\nFile2=b.mp3\n", 40));
+  const size_t from = g_Log.GetText().size();
   for (const Case& c : cases) EXPECT_EQ(ExpandPlaylistFile(c.path), c.entries) << c.path;
+  const std::string log = g_Log.GetText().substr(from);
+  for (const char* list : {"zero.m3u", "zero.pls"})
+    EXPECT_NE(log.find("The playlist file \"" + music + list + "\" has a line with a zero byte"), std::string::npos)
+        << log;
+  EXPECT_EQ(ParseStoredPlaylist(std::wstring(L"#c\r\nC:\\\x4E2D.ogg\r\n\r\nb.mp3\n")),
+            (std::vector<std::wstring>{L"C:\\\x4E2D.ogg", L"b.mp3"}));
 }
 
 TEST(PlaylistFiles, SplitTheFileDialogsChoice) {
@@ -284,6 +300,56 @@ TEST(MonitorList, NamesAndChoices) {
     UINT index;
   } cases[] = {{"2: 1", 2, 1}, {"2: 3", 2, 0}, {"2: -1", 2, 0}, {"2", 2, 0}, {"", 3, 0}, {"2: 2", 3, 2}};
   for (const Case& c : cases) EXPECT_EQ(ChosenMonitorIndex(c.stored, c.count), c.index) << c.stored;
+}
+
+// A WMI result enumeration that answers as a provider would: stuck (nothing until the time-out the
+// caller gives, an infinite one held at 20 s so that the test ends), failing, or at its end.
+class FakeWmiObjects : public IEnumWbemClassObject {
+ public:
+  explicit FakeWmiObjects(HRESULT answer) : m_Answer(answer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Next(LONG timeout, ULONG, IWbemClassObject** objects, ULONG* returned) override {
+    timeouts.push_back(timeout);
+    *objects = nullptr;
+    *returned = 0;
+    if (m_Answer == WBEM_S_TIMEDOUT) Sleep(timeout == LONG(WBEM_INFINITE) ? 20000 : DWORD(timeout));
+    return m_Answer;
+  }
+  HRESULT STDMETHODCALLTYPE NextAsync(ULONG, IWbemObjectSink*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumWbemClassObject**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Skip(LONG, ULONG) override { return E_NOTIMPL; }
+  std::vector<LONG> timeouts;
+
+ private:
+  HRESULT m_Answer;
+};
+
+TEST(MonitorList, WaitsForWmiABoundedTimeAndThenLeavesTheNameToTheAdapter) {
+  struct Case {
+    HRESULT answer;
+    bool logged;
+  } cases[] = {{HRESULT(WBEM_S_TIMEDOUT), true}, {HRESULT(WBEM_E_FAILED), false}, {HRESULT(WBEM_S_FALSE), false}};
+  for (const Case& c : cases) {
+    FakeWmiObjects objects(c.answer);
+    const size_t from = g_Log.GetText().size();
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(FriendlyNameFromWmiObjects(&objects, L"DEL4071", 500), "") << std::hex << c.answer;
+    EXPECT_LT(GetTickCount() - start, 5000u) << std::hex << c.answer;
+    ASSERT_FALSE(objects.timeouts.empty());
+    for (LONG timeout : objects.timeouts) {
+      EXPECT_GE(timeout, 0);
+      EXPECT_LE(timeout, 500);
+    }
+    EXPECT_EQ(g_Log.GetText().substr(from).find("WMI did not list the monitors within 500 ms") != std::string::npos,
+              c.logged)
+        << std::hex << c.answer;
+  }
 }
 
 TEST(MonitorList, FillsTheComboWithSingleAndMultiMonitorEntries) {
@@ -384,4 +450,43 @@ TEST(MonitorList, ListsOnlyAdaptersThatCanRunTheShowFullScreen) {
   many.m_Adapters.assign(12, good);
   EXPECT_EQ(ListUsableAdapters(&many, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).size(), kMaxListedMonitors);
   EXPECT_TRUE(ListUsableAdapters(nullptr, [](const D3DCAPS9&, DWORD, D3DFORMAT) { return true; }).empty());
+}
+
+TEST(Apartments, RunsWorkInASingleThreadedApartmentWhileTheCallersWindowsAnswer) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)));  // as the module's dialog thread
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  PostQuitMessage(7);  // meant for the caller's own loop
+  HRESULT joined = E_FAIL;
+  DWORD workThread = 0;
+  const bool ran = RunInSingleThreadedApartment([&] {
+    workThread = GetCurrentThreadId();
+    joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: this thread is in one already
+    if (SUCCEEDED(joined)) CoUninitialize();
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"answered"));  // only if the caller dispatches
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(joined, S_FALSE);
+  EXPECT_NE(workThread, GetCurrentThreadId());
+  wchar_t text[32] = {};
+  GetWindowTextW(window, text, 32);
+  EXPECT_EQ(std::wstring(text), L"answered");
+  MSG quit;
+  ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(quit.wParam, 7u);
+  DestroyWindow(window);
+  CoUninitialize();
+}
+
+TEST(SystemLibrary, RestrictsTheDllSearchWithOrWithoutSetDefaultDllDirectories) {
+  static DWORD given = 0;
+  given = 0;
+  EXPECT_TRUE(RestrictDllSearchWith([](DWORD flags) -> BOOL {
+    given = flags;
+    return TRUE;
+  }));
+  EXPECT_EQ(given, DWORD(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
+  EXPECT_TRUE(RestrictDllSearchWith(nullptr));  // Windows 7 without the update: SetDllDirectory("")
+  EXPECT_TRUE(RestrictDllSearchWith([](DWORD) -> BOOL { return FALSE; }));
+  EXPECT_TRUE(RestrictDllSearch());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "DialogDriver.h"
@@ -100,6 +101,34 @@ TEST(SettingsDialog, ShowsStoredSettingsInTheStoredLanguageAndSavesTheUsersChang
   for (const auto& s : saved) EXPECT_EQ(registry.Get(kProduct, s.name), s.text) << s.name;
 }
 
+TEST(SettingsDialog, SavesTheUsersChoiceOverAStoredNameInAnotherLetterCase) {
+  RedirectedRegistry registry;
+  // Written by hand or by another tool: the registry keeps these spellings, and reads them for any case.
+  registry.Set(kProduct, "language", "3: de");
+  registry.Set(kProduct, "curmonitor", "2: 5");
+  registry.Set(kProduct, "USEPLAYLIST", "2: 1");
+  registry.Set(kProduct, "cameraspeed", "2: 1");
+  TestSettingsDlg dialog;
+  RunDriven(dialog, L"Quorvane 3D Screensaver 1.2 \x2013 Einstellungen", [&](HWND d) {
+    EXPECT_TRUE(Checked(d, IDC_PLAY_MY_MUSIC));
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 1);
+    Choose(d, IDC_LANGUAGE_COMBO, 2);
+    Click(d, IDC_PLAY_MY_MUSIC);
+    Slide(d, IDC_CAMERA_SPEED, 3);
+    ClickLater(d, IDOK);
+  });
+  EXPECT_EQ(registry.Get(kProduct, "Language"), "3: fr");
+  EXPECT_EQ(registry.Get(kProduct, "CurMonitor"), "2: 0");
+  EXPECT_EQ(registry.Get(kProduct, "UsePlaylist"), "2: 0");
+  EXPECT_EQ(registry.Get(kProduct, "CameraSpeed"), "2: 3");
+  // Whatever the module writes, its tree holds each name once: two spellings would be written one after
+  // the other into the same registry value.
+  const auto& values = dialog.GetSettings().GetValues();
+  for (auto a = values.begin(); a != values.end(); ++a)
+    for (auto b = std::next(a); b != values.end(); ++b)
+      EXPECT_NE(_stricmp(a->first.c_str(), b->first.c_str()), 0) << a->first << " and " << b->first;
+}
+
 TEST(SettingsDialog, CancelKeepsTheStoredSettingsButNotTheAutostartChange) {
   RedirectedRegistry registry;
   registry.Set(kProduct, "AppPath", "C:\\Quorvane");
@@ -150,6 +179,32 @@ TEST(SettingsDialog, TellsOfFailedRegistryWritesAndKeepsTheRealState) {
     ClickLater(d, IDCANCEL);
   });
   EXPECT_EQ(registry.Get(kProduct, "GraphicsQuality"), "<none>");
+}
+
+TEST(SettingsDialog, TellsOnceWhenTheProductKeyIsReadOnlyAtOKAndKeepsTheChoices) {
+  RedirectedRegistry registry;
+  registry.Set(kProduct, "CameraSpeed", "2: 1");
+  registry.SetReadOnly(kProduct, true);  // the user may read the settings but not change them
+  TestSettingsDlg dialog;
+  const size_t from = g_Log.GetText().size();
+  RunDriven(dialog, kEnglishCaption, [&](HWND d) {
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 1);  // read as stored
+    Slide(d, IDC_CAMERA_SPEED, 3);
+    ClickLater(d, IDOK);
+    EXPECT_NE(AnswerMessageBox(L"Error!", d).find("Error writing to the system registry"), std::string::npos);
+    Sleep(200);
+    EXPECT_TRUE(IsWindowVisible(d));
+    EXPECT_EQ(TrackbarPosition(d, IDC_CAMERA_SPEED), 3);  // the choice is still there to retry
+    ClickLater(d, IDCANCEL);
+  });
+  const std::string log = g_Log.GetText().substr(from);
+  size_t lines = 0;
+  for (size_t at = log.find("FAILED to save the settings"); at != std::string::npos;
+       at = log.find("FAILED to save the settings", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  registry.SetReadOnly(kProduct, false);
+  EXPECT_EQ(registry.Get(kProduct, "CameraSpeed"), "2: 1");
 }
 
 TEST(SettingsDialog, HasNoAutostartToShowWithoutAnInstalledShowProgram) {

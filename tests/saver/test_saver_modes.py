@@ -3,11 +3,24 @@ show program the screensaver module finds beside itself and lasts as long as it,
 inside the control panel's window and ends when that window goes.
 """
 import os
+import re
 import shutil
+import subprocess
 import sys
 import time
 
 import qvharness as qv
+
+
+def test_module_loads_without_newer_system_functions(saver):
+    # Windows 7 without update KB2533623 lacks SetDefaultDllDirectories: a module importing it would not
+    # load there at all, so it is looked up at run time.
+    out = subprocess.run(['x86_64-w64-mingw32-objdump', '-p', saver], check=True, capture_output=True,
+                         text=True).stdout
+    assert 'DLL Name: KERNEL32.dll' in out or 'DLL Name: kernel32.dll' in out, out[:2000]
+    imported = set(re.findall(r'^\s+[0-9a-f]+\s+\d+\s+(\w+)$', out, re.M))
+    assert 'GetProcAddress' in imported, sorted(imported)
+    assert 'SetDefaultDllDirectories' not in imported, 'quorsaver.scr imports SetDefaultDllDirectories'
 
 
 def test_quick_modes(saver):
@@ -78,11 +91,12 @@ def test_preview(saver, driver):
 
 def main():
     saver, standin, driver = qv.exe('quorsaver'), qv.exe('saver_standin_show'), qv.exe('saver_driver')
+    test_module_loads_without_newer_system_functions(saver)
     test_quick_modes(saver)
     test_run_mode(saver, standin)
     test_run_mode_without_show_program(saver, driver)
     test_preview(saver, driver)
-    print('quorsaver modes: 4 passed, 0 failed')
+    print('quorsaver modes: 5 passed, 0 failed')
 
 
 if __name__ == '__main__':

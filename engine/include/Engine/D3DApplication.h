@@ -308,6 +308,8 @@ class CD3DApplication {
   bool m_bRenderingHeld = false;
   bool m_bRenderPending = true;
   bool m_bFirstFrame = true;
+  // Whether the device was lost at the last frame: the loss is logged once, not at every frame it lasts.
+  bool m_bDeviceLost = false;
   CMultimediaTimer* m_pFpsTimer = nullptr;
   unsigned m_nFpsFrames = 0;
   float m_fLastFpsTime = 0;

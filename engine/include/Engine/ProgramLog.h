@@ -10,6 +10,7 @@ bool IsLoggingDisabled();
 // followed by `name` and ".log", or the system folder's when that value is missing or empty.
 std::string GetProgramLogPath(const std::string& name);
 
-// Opens g_Log on GetProgramLogPath(name) unless logging is disabled. False when no file was opened;
-// everything logged is still kept in memory then.
+// Opens g_Log on GetProgramLogPath(name) unless logging is disabled; when that file cannot be written, on
+// the system folder's log file, whose first line then names the path that failed. False when no file was
+// opened; everything logged is still kept in memory then.
 bool OpenProgramLog(const std::string& name);

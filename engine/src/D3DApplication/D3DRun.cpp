@@ -136,6 +136,8 @@ HRESULT CD3DApplication::Render3DEnvironment() {
   HRESULT hr = m_pd3dDevice->TestCooperativeLevel();
   if (FAILED(hr)) {
     if (hr == D3DERR_DEVICELOST) {
+      if (!m_bDeviceLost) g_Log.Print("The Direct3D device is lost: the show waits until it can be reset\n");
+      m_bDeviceLost = true;
       m_pGlobalTimer->Pause();
       BracketedSleep(m_nTimerResolution, 100);
       return S_OK;
@@ -147,6 +149,7 @@ HRESULT CD3DApplication::Render3DEnvironment() {
     g_Log.Print("TestCooperativeLevel FAILED: %s\n", DXGetErrorStringA(hr));
     return hr;
   }
+  m_bDeviceLost = false;
   m_pGlobalTimer->Update();
   if (m_bFrameMoving || m_bSingleStep) {
     hr = FrameMove();

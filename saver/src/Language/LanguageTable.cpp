@@ -135,7 +135,15 @@ bool LanguageTable::Lookup(const std::string& source, std::string& out) {
       LogMiss(source);
       return false;
     }
-    out = Utf8ToCodepage(text, GetCodepage());
+    const std::string converted = Utf8ToCodepage(text, GetCodepage());
+    // A code page the system does not know converts nothing: the label would go blank, so the English
+    // source stands instead and the lookup counts as failed.
+    if (converted.empty() && !text.empty()) {
+      g_Log.Print("Can't translate string \"%s\": the code page %u of the language \"%s\" is unknown\n", source.c_str(),
+                  GetCodepage(), GetLanguageTag().c_str());
+      return false;
+    }
+    out = converted;
   } catch (...) {
     return false;
   }

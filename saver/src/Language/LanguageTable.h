@@ -40,7 +40,8 @@ class LanguageTable {
 
   // The translation of an ANSI source text in the current language's code page: true when the current
   // block has an entry with a text for the current language; otherwise false, `out` is the source, and
-  // the miss is logged ("Can't translate string ...").
+  // the miss is logged ("Can't translate string ..."). A language whose code page the system cannot
+  // convert to gives false and the source too, with a log line.
   bool Lookup(const std::string& source, std::string& out);
   // The translation, or the source unchanged.
   std::string Translate(const std::string& source);

@@ -178,9 +178,12 @@ bool DirectSoundStream::WriteLocked(const void* data, unsigned size) {
       hr = m_pSoundBuffer->Lock(m_dwWriteCursor, size, &first, &firstBytes, &second, &secondBytes, 0);
   }
   if (FAILED(hr)) {
-    g_Log.Print("m_pSoundBuffer->Lock FAILED: %x\n", unsigned(hr));
+    // A device that went fails every write from now on: that is told once, until a write works again.
+    if (!m_bToldLockFailure) g_Log.Print("m_pSoundBuffer->Lock FAILED: %x\n", unsigned(hr));
+    m_bToldLockFailure = true;
     return false;
   }
+  m_bToldLockFailure = false;
   const BYTE* bytes = static_cast<const BYTE*>(data);
   const DWORD head = std::min<DWORD>(firstBytes, size);
   memcpy(first, bytes, head);

@@ -81,6 +81,8 @@ class DirectSoundStream : public CThreadImpl<DirectSoundStream> {
   DSBUFFERDESC m_BufferDesc = {};
   WAVEFORMATEX m_Format = {};
   DWORD m_dwWriteCursor = 0;
+  // Whether the last write found the ring lost for good and said so in the log.
+  bool m_bToldLockFailure = false;
   unsigned m_nSavedVolume = 100;
   bool m_bMuted = false;
   // The volume last asked for (the muted and the silenced ring remember it).

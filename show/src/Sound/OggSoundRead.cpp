@@ -78,6 +78,8 @@ HRESULT COggSoundRead::Open(WORD resourceId, const std::string& name) {
     }
   }
   m_bOpen = true;
+  m_strName = name;
+  m_bToldEmpty = false;
   HRESULT hr = TakeFormat();
   // Having looked at every link of a chained stream, vorbisfile was seen to go on from the second link:
   // the reader starts again from the first byte.
@@ -124,6 +126,15 @@ HRESULT COggSoundRead::Reset() {
   if (ov_raw_seek(&m_VorbisFile, 0) != 0) {
     g_Log.Print("  COggSoundRead::Reset error: ov_raw_seek failed\n");
     return E_FAIL;
+  }
+  // The decoder finds no page where the stream began and puts its position at the end: the file was
+  // cut or removed since it was opened. The track then ends at once each time it comes round, and the
+  // music goes on with the next one; that is told once, not at each round.
+  if (m_nTotalFrames > 0 && ov_pcm_tell(&m_VorbisFile) >= m_nTotalFrames && !m_bToldEmpty) {
+    g_Log.Print("  COggSoundRead::Reset error: %s holds no sound any more (the file was cut or removed); it is "
+                "skipped\n",
+                m_strName.c_str());
+    m_bToldEmpty = true;
   }
   return S_OK;
 }

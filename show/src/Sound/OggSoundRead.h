@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include <vorbis/vorbisfile.h>
 
@@ -47,4 +48,7 @@ class COggSoundRead : public CSoundRead {
   // The link the last read came from, and the total sample frames of all links.
   int m_nLink = -1;
   ogg_int64_t m_nTotalFrames = 0;
+  // The name it was opened with, and whether a stream that lost its data was told in the log.
+  std::string m_strName;
+  bool m_bToldEmpty = false;
 };
