@@ -83,12 +83,15 @@ void CMusicPlayer::KeepOpenAround(int current) {
     MusicTrack& track = *m_Tracks[size_t(i)];
     if (i != current && i != next) {
       track.Close();
-    } else if (!track.IsOpen()) {
-      // A track that cannot be opened plays as one that ends at once: the playlist goes on past it.
-      if (track.Reopen())
+    } else if (!track.IsOpen() && !track.IsSkipped()) {
+      // A track that cannot be opened plays as one that ends at once: the playlist goes on past it, and it
+      // is not tried again at each round.
+      if (track.Reopen()) {
         track.SetVolume(0);
-      else
+      } else {
         g_Log.Print("Music: %s cannot be opened and is skipped\n", track.GetInfo().name.c_str());
+        track.Skip();
+      }
     }
   }
 }

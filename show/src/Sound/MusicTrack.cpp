@@ -14,6 +14,7 @@ MusicTrack::~MusicTrack() { Close(); }
 
 void MusicTrack::Close() {
   Stop();
+  if (m_pOggStream && m_pOggStream->HasLostItsFile()) m_bSkipped = true;
   // A player whose thread does not end is kept rather than freed under its thread.
   ReleaseThreadObject(m_pDirectShow);
   ReleaseThreadObject(m_pOggStream);

@@ -38,6 +38,9 @@ class MusicTrack {
   // Stops the track and lets go of its player (its threads, buffers and file); the entry stays.
   void Close();
   const TrackInfo& GetInfo() const { return m_Info; }
+  // A track whose file went or cannot be opened is skipped from then on: it is told once, not at each round.
+  bool IsSkipped() const { return m_bSkipped; }
+  void Skip() { m_bSkipped = true; }
   void SetVolume(unsigned percent);
   void Play(bool loop);
   void Stop();
@@ -66,4 +69,5 @@ class MusicTrack {
 
   const Bass::Functions* m_pBass;
   TrackInfo m_Info;
+  bool m_bSkipped = false;
 };

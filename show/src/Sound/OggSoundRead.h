@@ -24,6 +24,8 @@ class COggSoundRead : public CSoundRead {
   WAVEFORMATEX GetFormat() override { return m_Format; }
   int GetRemaining() override;
   std::vector<BYTE> GetFormatRecord() override;
+  // True once the file was found cut or removed since it was opened (and that was logged).
+  bool HasLostItsData() const { return m_bToldEmpty; }
 
   // The memory source and its callbacks, after the stdio calls they stand for.
   struct MemorySource {

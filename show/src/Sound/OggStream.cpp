@@ -174,6 +174,12 @@ void COggStream::SetHeld(bool held) {
   if (!held) WakeThread();
 }
 
+bool COggStream::HasLostItsFile() {
+  // The reader finds that out on the decoding thread, under the lock.
+  CriticalSectionHolder hold(&m_Lock);
+  return m_pOggStream && m_pOggStream->HasLostItsData();
+}
+
 bool COggStream::IsPlaying() const {
   const int state = m_nState;
   return state == kPlayingOnce || state == kDraining || state == kPlayingLooped;

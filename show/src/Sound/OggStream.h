@@ -41,6 +41,8 @@ class COggStream : public CThreadImpl<COggStream> {
   bool Decode();
 
   DirectSoundStream* GetSoundStream() const { return m_pStream; }
+  // True once the file under the stream was found cut or removed (already logged by its reader).
+  bool HasLostItsFile();
   // What one decoding step adds at most: a decode block, or a quarter of a smaller ring (whole sample
   // frames), so that a ring of 8000 or 11025 Hz mono holds several steps.
   unsigned GetDecodeChunkSize() const;
