@@ -8,9 +8,9 @@ camera changes by less than 4 levels there (measured with the ripples' and the t
 to 0), moving water by 7 to 11. And it reflects: the water's own colours hold little red (the refraction
 colours under 0.1, the shade colour of shallow water 0.3), so the far water, seen at grazing angles where the Fresnel term lets the
 most reflection through, can only be redder and much less blue than the near water by mirroring the sky and
-the shore (not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows). At the
-highest quality the near water lets the sandy floor beneath through, which gives it some red of its own
-(about 50 levels); water that mirrored nothing would then be less red far away than near, not more.
+the shore (not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows). The
+water is one surface: nothing of what lies beneath it is pasted on it (at the highest quality a copy of the
+frame beneath once laid the sand islet's slope on the water beside it as a flat pale patch).
 
 The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
 import os
@@ -114,6 +114,14 @@ class WaterCapture(h.InstalledShowCase):
         log, pictures = self.capture(4)
         self.check_log(log, 4, 64, 1)
         self.check_water(pictures, 4)
+        # The first picture's view (the capture's camera starts the same way every run) has the sand islet
+        # at its right edge: the water beside it keeps the water's dark red, with no pale patch of sand
+        # (red above 80: the patch took 15 % of this box, the water none).
+        first = pictures[0]
+        height, width = first.shape[:2]
+        beside = first[int(0.74 * height):int(0.81 * height), int(0.85 * width):int(0.97 * width)]
+        pale = float((beside[..., 0] > 80).mean())
+        self.assertLess(pale, 0.02, 'a pale patch lies on the water beside the islet (%.0f %% of it)' % (100 * pale))
 
 
 if __name__ == '__main__':

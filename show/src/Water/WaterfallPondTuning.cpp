@@ -67,8 +67,6 @@ void CWaterfallPond::RegisterLooks(TuningControl& t) {
   AddFloat(t, ".Bump.DepthPassBiasFactor", &m_fBumpDepthPassBiasFactor);
   AddFloat(t, ".Froth.HeightColorAttenuation.Min", &m_HeightColorAttenuation.x);
   AddFloat(t, ".Froth.HeightColorAttenuation.Max", &m_HeightColorAttenuation.y);
-  AddFloat(t, ".Refraction.Fade.Min", &m_RefractionFade.x);
-  AddFloat(t, ".Refraction.Fade.Max", &m_RefractionFade.y);
   AddFloat(t, ".DepthDispl", &m_fDepthDispl);
   AddFloat(t, ".DepthPassBias", &m_fDepthPassBias);
   AddFloat(t, ".Froth.Alpha.Up", &m_SimpleFrothAlpha.y);
