@@ -1,7 +1,7 @@
 """The installed show's capture run at the lowest and the highest graphics quality, looked at for its water.
 
-The log shows the pond's set-up (the spectrum of its grid, the water technique and the meta variables of the
-quality, no failure). In both pictures the water fills the bottom of the frame in water colours. It moves by
+The log shows the pond's set-up at every quality (the spectrum of its grid, the water technique and the meta
+variables of the quality, no failure). In both pictures the water fills the bottom of the frame in water colours. It moves by
 itself: after taking out the camera's turn (the shift that best lines up the land and sky above the water
 from one picture to the next), the nearer half of the water still changes; still water under the same
 camera changes by less than 4 levels there (measured with the ripples' and the texture mixer's speeds set
@@ -74,6 +74,9 @@ class WaterCapture(h.InstalledShowCase):
 
     def check_log(self, log, quality, grid, pixel_shaders):
         self.assertRegex(log, r'Loading Spectrum0[1-5]%d\.dat\n' % grid)
+        # The grid is built from the spectrum of its own size, never tried at another one first.
+        refused = [line for line in log.splitlines() if 'Spectrum file' in line]
+        self.assertEqual(refused, [], 'a spectrum was refused at quality %d' % quality)
         self.assertIn('Selected water pond technique: Bump14\n', log)
         self.assertIn('EnablePixelShaders(%d) \n' % pixel_shaders, log)
         self.assertIn('EnablePlanarReflection(%d) \n' % pixel_shaders, log)
@@ -109,6 +112,14 @@ class WaterCapture(h.InstalledShowCase):
         log, pictures = self.capture(0)
         self.check_log(log, 0, 32, 0)
         self.check_water(pictures, 0)
+
+    def test_every_quality_between_builds_its_water_without_a_failure(self):
+        for quality, grid in ((1, 32), (2, 64), (3, 64)):
+            h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
+            code, log, _ = h.capture_run(self.env, self.show, 'q%d' % quality,
+                                         ['/TESTINGMODE=1,0,0', '/WINDOW=160x90'], 1)
+            self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
+            self.check_log(log, quality, grid, 1)
 
     def test_highest_quality(self):
         log, pictures = self.capture(4)

@@ -187,4 +187,5 @@ class CWaterfallPond {
   double Time();
 
   int m_nGeometryBuilds = 0;
+  bool m_bDeferGeometryBuilds = false;  // while the wave keys are registered
 };

@@ -1,6 +1,7 @@
 // CWaterfallPond::RegisterTuning: one change handler per tuning key under the pond's prefix, in the
 // order that matters (every registration runs its handler at once): the looks first, then the wave
-// geometry, whose first five settings each build the geometry anew, and the gravitation last.
+// geometry, built once when all its keys are read (its five shaping settings each build it anew when they
+// are edited later), and the gravitation last.
 #include <cmath>
 
 #include "Engine/Log.h"
@@ -108,10 +109,14 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
       ApplyLocation();
     });
   };
+  // While the keys are registered a build would read the spectrum for a grid size not yet known (a
+  // 32 x 32 spectrum file refused for the constructor's 64 x 64 grid, in the log): the geometry is built
+  // once after them.
+  m_bDeferGeometryBuilds = true;
   auto rebuilt = [this, &t, &wave](const char* key, float* target) {
     t.AddChangeHandler(m_strPrefix + wave + key, [this, target](float v) {
       *target = v;
-      CreateFFTWater();
+      if (!m_bDeferGeometryBuilds) CreateFFTWater();
     });
   };
   located(".StabRadius.Min", &m_fStabRadiusMin);
@@ -139,9 +144,11 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
       return;
     }
     m_nGridSize = size == 0 ? 1 : unsigned(size);
-    CreateFFTWater();
+    if (!m_bDeferGeometryBuilds) CreateFFTWater();
   });
   rebuilt(".WindX", &m_Wind[0]);
   rebuilt(".WindY", &m_Wind[1]);
+  m_bDeferGeometryBuilds = false;
+  CreateFFTWater();
   t.AddChangeHandler(m_strPrefix + wave + ".Gravitation", [](float v) { g_fWaveGravitation = v; });
 }
