@@ -161,9 +161,11 @@ class CScreensaverApp : public CD3DApplication,
   std::string GetLogName() const;
   // Sleeps with the multimedia timer at the frame's resolution.
   void SleepPrecise(unsigned milliseconds);
-  // A screenshot of the current adapter's screen into the user's pictures folder.
+  // A screenshot into the user's pictures folder: the next finished frame, the one the user sees.
   void TakeScreenshot();
   std::string GetScreenshotPath();
+  // Saves the screenshot asked for, from the frame about to be presented.
+  void OnFrameFinished() override;
   // The settings module in the system folder, and starting it with `arguments` ("/c" or none); the
   // process handle, or null (logged) when it could not be started.
   std::string FindSettingsModule();
@@ -245,6 +247,7 @@ class CScreensaverApp : public CD3DApplication,
   float m_TextSizeFactors[4] = {1.5f, 1.35f, 1.2f, 1.1f};
   D3DCOLOR m_ClearColor = 0xFF000000;
   bool m_bKeepClockForScreenshot = false;
+  std::string m_strPendingScreenshot;  // the picture's path until the next frame is saved into it
   bool m_bCloseOnInput = false;
   bool m_bHighQualityTextures = true;
   bool m_bOpenSettingsOnExit = false;

@@ -94,9 +94,18 @@ void CScreensaverApp::TakeScreenshot() {
     g_Log.Print("Screenshot: no pictures folder\n");
     return;
   }
+  // The front buffer reads back black under Wine and on a composited desktop: the picture is taken from
+  // the next frame before it is presented, which is what the user sees.
+  m_strPendingScreenshot = path;
+}
+
+void CScreensaverApp::OnFrameFinished() {
+  if (m_strPendingScreenshot.empty() || !m_pd3dDevice) return;
+  const std::string path = m_strPendingScreenshot;
+  m_strPendingScreenshot.clear();
   if (!m_bKeepClockForScreenshot) m_pGlobalTimer->Pause();
   try {
-    Screenshot(m_nSelectedMonitor, m_bMultiMonitor != FALSE, m_pd3dDevice, nullptr, path.c_str());
+    SaveRenderTargetPicture(m_pd3dDevice, path.c_str());
     g_Log.Print("Screenshot saved: %s\n", path.c_str());
   } catch (const std::exception& e) {
     g_Log.Print("Screenshot FAILED: %s\n", e.what());
