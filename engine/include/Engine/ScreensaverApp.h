@@ -69,6 +69,8 @@ class CScreensaverApp : public CD3DApplication,
   LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The text in the interface language (the localisation table's "Screensaver" block).
   std::string Translate(std::string text) override;
+  // The translation as UTF-16, for the tray's menu, tip and balloon.
+  std::wstring TranslateToWide(const std::string& text);
   std::string GetAppName() override { return m_strName; }
   std::string GetShortAppName() override { return m_strShortName; }
   std::string GetVersionString() override { return m_strVersion; }
@@ -161,6 +163,9 @@ class CScreensaverApp : public CD3DApplication,
   std::string GetLogName() const;
   // Sleeps with the multimedia timer at the frame's resolution.
   void SleepPrecise(unsigned milliseconds);
+  // The tray menu's items as it shows them now: the autostart state read again (the settings dialog may
+  // have changed it) and the labels in the user's language.
+  std::vector<TrayMenuItem> CurrentTrayMenu();
   // A screenshot into the user's pictures folder: the next finished frame, the one the user sees.
   void TakeScreenshot();
   std::string GetScreenshotPath();
@@ -267,7 +272,7 @@ class CScreensaverApp : public CD3DApplication,
 
   // --- tray and autostart (wallpaper mode) ---
   HWND m_hTrayCommandWindow = nullptr;
-  NOTIFYICONDATAA m_TrayIcon = {};
+  NOTIFYICONDATAW m_TrayIcon = {};
   UINT m_uTaskbarCreatedMessage = 0;
   bool m_bAutostart = false, m_bAutostartChanged = false;
 
