@@ -77,6 +77,8 @@ class WaterCapture(h.InstalledShowCase):
         # The grid is built from the spectrum of its own size, never tried at another one first.
         refused = [line for line in log.splitlines() if 'Spectrum file' in line]
         self.assertEqual(refused, [], 'a spectrum was refused at quality %d' % quality)
+        # The loading bar's steps add up to its total (the line tells the difference when they do not).
+        self.assertNotIn('Loading index: ', log, 'the loading bar does not end where its steps do')
         self.assertIn('Selected water pond technique: Bump14\n', log)
         self.assertIn('EnablePixelShaders(%d) \n' % pixel_shaders, log)
         self.assertIn('EnablePlanarReflection(%d) \n' % pixel_shaders, log)

@@ -52,6 +52,8 @@ class CQuorvaneApp : public CScreensaverApp {
   bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   void InitScene() override;
   void InitSounds() override;
+  // The loading steps of the ambient sounds InitSounds loads (for the loading bar's total).
+  int CountSoundLoadingSteps();
   void ReadSettings() override;
   void DeclareSettings() override;
   void ReleaseScene() override;
