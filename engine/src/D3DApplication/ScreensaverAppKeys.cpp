@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Engine/Camera.h"
+#include "Engine/ControlledCamera.h"
 #include "Engine/Log.h"
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
@@ -125,10 +126,13 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
           binding.command(binding.argument))
         return true;
   }
-  // The free camera of the developers takes the keyboard while it is the scene's camera.
-  if (m_pMainScene && m_pMainScene->GetDefaultCamera() &&
-      m_pMainScene->GetDefaultCamera()->GetName() == "ControlledCamera")
-    return true;
+  // While the developers' free camera is the scene's camera it takes its own keys; any other key does
+  // what it does in every view.
+  Camera* camera = m_pMainScene ? m_pMainScene->GetDefaultCamera() : nullptr;
+  if (camera && camera->GetName() == "ControlledCamera") {
+    const CControlledCamera* free = dynamic_cast<const CControlledCamera*>(camera);
+    if (free && free->HandleKey(int(wParam))) return true;
+  }
   if (!m_bCloseOnInput) return true;
   if (wParam == VK_SNAPSHOT) return false;
   if (!IsWallpaperAttached()) {
