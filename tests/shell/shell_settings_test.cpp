@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 #include "ShellDoubles.h"
 
@@ -111,6 +112,16 @@ TEST_F(ShellSettings, TheInstallationFolderFallsBackInOrder) {
   EXPECT_EQ(shell->ReadAppPath(), location);
   Store("AppPath", "C:\\Program Files\\Quorvane 3D Screensaver");
   EXPECT_EQ(shell->ReadAppPath(), "C:\\Program Files\\Quorvane 3D Screensaver");
+}
+
+TEST_F(ShellSettings, DisableAnisotropicFilteringReachesTheDeviceLayer) {
+  for (const char* stored : {"2: 1", "2: 0"}) {
+    Store("DisableAnisotropicFiltering", stored);
+    std::unique_ptr<TestShell> shell(NewShell());
+    shell->ReadSettings();
+    shell->ApplyTextureSettings();
+    EXPECT_EQ(DeviceStateCache::Instance()->IsAnisotropicFilteringAllowed(), std::string(stored) == "2: 0") << stored;
+  }
 }
 
 }  // namespace
