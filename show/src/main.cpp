@@ -23,6 +23,7 @@ class LanguageTableTranslator : public IShellTranslator {
     return found;
   }
   std::string Translate(const std::string& text) override { return g_LanguageTable.Translate(text); }
+  std::wstring TranslateToWide(const std::string& text) override { return g_LanguageTable.TranslateToWide(text); }
 };
 
 }  // namespace

@@ -242,6 +242,24 @@ TEST_F(StateCacheTest, ACopiedObjectIsRegisteredToo) {
   EXPECT_EQ(order, (std::vector<int>{1, 1}));
 }
 
+// The user's "DisableAnisotropicFiltering": a filter asked as anisotropic reaches the device as linear.
+TEST_F(StateCacheTest, WithoutAnisotropicFilteringAnAnisotropicFilterIsSetAsLinear) {
+  for (bool allowed : {false, true}) {
+    cache->SetAnisotropicFilteringAllowed(allowed);
+    for (D3DSAMPLERSTATETYPE type : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER}) {
+      cache->SetSamplerState(3, type, D3DTEXF_POINT);
+      cache->SetSamplerState(3, type, D3DTEXF_ANISOTROPIC);
+      EXPECT_EQ(device.m_SamplerStates[3][type], DWORD(allowed ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR)) << type;
+    }
+    // Other states keep their values, whatever they are.
+    cache->SetSamplerState(3, D3DSAMP_MAXANISOTROPY, D3DTEXF_ANISOTROPIC);
+    EXPECT_EQ(device.m_SamplerStates[3][D3DSAMP_MAXANISOTROPY], DWORD(D3DTEXF_ANISOTROPIC));
+    cache->SetSamplerState(3, D3DSAMP_MAXANISOTROPY, 1);
+  }
+  ASSERT_TRUE(cache->ResetDevice(nullptr));
+  EXPECT_TRUE(cache->IsAnisotropicFilteringAllowed()) << "a reset keeps the user's choice";
+}
+
 TEST_F(StateCacheTest, AfterAResetTheCacheHoldsWhatTheDeviceHolds) {
   // States changed before the reset, listed in the default table or not.
   cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ControlledCamera.h"
+#include "Engine/Scene.h"
 #include "ShellDoubles.h"
 
 namespace {
@@ -112,6 +114,35 @@ TEST_F(ShellInput, BoundKeysAreHandledUnlessCtrlIsHeld) {
   EXPECT_FALSE(Key(shell, 'F'));
   EXPECT_TRUE(shell.m_bShowFPS) << "F did its own work with Ctrl held";
   EXPECT_TRUE(ClosePosted()) << "the key did not close the screensaver with Ctrl held";
+}
+
+// The developers' free camera, while it is the scene's camera, takes its own keys; any other key still
+// ends the screensaver.
+TEST_F(ShellInput, TheFreeCameraTakesItsOwnKeysAndOthersStillClose) {
+  struct NoInput : ICameraInput {
+    SHORT GetKeyState(int) override { return 0; }
+    bool GetCursorPos(POINT*) override { return false; }
+    void SetCursorPos(int, int) override {}
+    bool GetWindowRect(HWND, RECT*) override { return false; }
+    const int32_t* ReadMouseTotals() override { return totals; }
+    int32_t totals[3] = {0, 0, 0};
+  } input;
+  CControlledCamera camera(&input);
+  const struct {
+    WPARAM key;
+    bool closes;
+  } cases[] = {{VK_UP, false}, {VK_INSERT, false}, {'3', false}, {VK_SPACE, true}, {VK_ESCAPE, true}, {'A', true}};
+  for (const auto& c : cases) {
+    TestShell shell;
+    Scene scene(nullptr);
+    scene.SetDefaultCamera(&camera);
+    shell.m_pMainScene = &scene;
+    shell.m_bActive = TRUE;
+    shell.m_bCloseOnInput = true;
+    EXPECT_EQ(Key(shell, c.key), !c.closes) << c.key;
+    EXPECT_EQ(ClosePosted(), c.closes) << c.key;
+    shell.m_pMainScene = nullptr;
+  }
 }
 
 TEST_F(ShellInput, TheSettingsKeyClosesAndAsksForTheSettingsAfterwards) {

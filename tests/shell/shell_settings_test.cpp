@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 #include "Scene.pb.h"
 #include "ShellDoubles.h"
@@ -152,6 +153,16 @@ TEST_F(ShellSettings, TheInstallationFoldersScenePackIsLoaded) {
 
   DeleteFileA(file.c_str());
   RemoveDirectoryA(folder.c_str());
+}
+
+TEST_F(ShellSettings, DisableAnisotropicFilteringReachesTheDeviceLayer) {
+  for (const char* stored : {"2: 1", "2: 0"}) {
+    Store("DisableAnisotropicFiltering", stored);
+    std::unique_ptr<TestShell> shell(NewShell());
+    shell->ReadSettings();
+    shell->ApplyTextureSettings();
+    EXPECT_EQ(DeviceStateCache::Instance()->IsAnisotropicFilteringAllowed(), std::string(stored) == "2: 0") << stored;
+  }
 }
 
 }  // namespace

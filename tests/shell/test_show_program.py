@@ -131,6 +131,13 @@ class Keys(InstalledShow):
         white = sum(1 for p in pixels if min(p) > 200)
         return mean, white
 
+    @staticmethod
+    def coarse(image):
+        """The mean colours of an 8 x 6 grid over a picture, as one list of numbers."""
+        from PIL import Image
+        small = image.resize((8, 6), resample=Image.BOX)
+        return [c for pixel in small.getdata() for c in pixel]
+
     def test_help_screenshot_and_settings_keys(self):
         program = self.start()
         window = self.window(program)
@@ -165,6 +172,14 @@ class Keys(InstalledShow):
             shots = [f for f in os.listdir(pictures) if f.startswith('Quorvane ') and f.endswith('.jpg')]
             time.sleep(0.3)
         self.assertTrue(shots, 'P saved no screenshot in the Pictures folder')
+        # The picture is the frame on the screen (the help panel over the scene), not a black one.
+        self.wait_for_log('Screenshot saved: ')
+        picture = h.load_image(os.path.join(pictures, shots[0]))
+        screen = h.load_image(h.screenshot(os.path.join(self.env.root, 'screen.png'), window))
+        self.assertEqual(picture.size, screen.size)
+        differences = [abs(a - b) for a, b in zip(self.coarse(picture), self.coarse(screen))]
+        self.assertGreater(sum(self.coarse(picture)) / len(differences), 40, 'the screenshot is black')
+        self.assertLess(sum(differences) / len(differences), 25, 'the screenshot is not the frame on the screen')
 
         # S ends the screensaver and opens the settings module after the shutdown.
         h.press_key(window, 's')

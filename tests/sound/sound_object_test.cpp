@@ -123,6 +123,24 @@ TEST_F(SoundDevice, APausedSystemHoldsThePlayingSoundsWhereTheyAreAndPlaysThemOn
   EXPECT_FALSE(looping.IsPlaying());
 }
 
+// The loading bar's total counts the sounds' steps before they load: exactly those the loading reports.
+TEST_F(SoundDevice, TheLoadingStepsAreCountedBeforeTheSoundLoads) {
+  struct Counter : ISoundLoadingProgress {
+    void OnProgress(int, int) override { ++calls; }
+    int calls = 0;
+  } counter;
+  SetSoundLoadingProgressHandler(&counter);
+  for (WORD id : {201, 202, 203}) {
+    counter.calls = 0;
+    SoundObject sound;
+    ASSERT_EQ(sound.Create(id, "", 1, id == 203), S_OK) << id;
+    EXPECT_GT(counter.calls, 1) << id;
+    EXPECT_EQ(SoundObject::CountLoadingSteps(id, "", 1), counter.calls) << id;
+  }
+  SetSoundLoadingProgressHandler(nullptr);
+  EXPECT_EQ(SoundObject::CountLoadingSteps(999, "", 1), 0) << "a sound that is not there has no steps";
+}
+
 TEST_F(SoundDevice, VolumesAreMappedIntoTheSoundsRange) {
   SoundObject sound;
   ASSERT_EQ(sound.Create(202, "_0005down.ogg", 1, false), S_OK);

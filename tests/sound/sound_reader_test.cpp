@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,7 +369,7 @@ TEST(OggSoundRead, TheShippedSoundsHaveTheirFormats) {
     WORD id;
     int channels;
     double minSeconds, maxSeconds;
-  } cases[] = {{200, 2, 20, 60}, {201, 2, 6, 20}, {202, 2, 6, 20}, {203, 1, 2, 10}};
+  } cases[] = {{200, 2, 20, 60}, {201, 2, 30, 60}, {202, 2, 6, 20}, {203, 1, 2, 10}};
   for (const Case& c : cases) {
     COggSoundRead reader;
     ASSERT_EQ(reader.Open(c.id, ""), S_OK) << c.id;
@@ -415,13 +416,24 @@ TEST(OggSoundRead, TheShippedLoopsJoinWithoutAClick) {
     const std::vector<BYTE> bytes = ReadAll(reader, 100000);
     const int16_t* samples = reinterpret_cast<const int16_t*>(bytes.data());
     const size_t frames = bytes.size() / 2 / channels;
-    // The step from the last frame to the first, against the largest step within the sound's first second.
-    int largest = 0, seam = 0;
+    ASSERT_GT(frames, 2000u) << id;
+    // The loop as it plays round its end: the last 10 ms, then the first 10 ms. A click is a sudden change
+    // of the sound's step from one sample to the next, which a dark sound (the sea under water) never
+    // makes by itself: the change of step at the seam is measured against the sound's own (its RMS there).
+    const size_t side = 441;
     for (int c = 0; c < channels; ++c) {
-      for (size_t i = 1; i < 44100; ++i)
-        largest = std::max(largest, std::abs(samples[i * channels + c] - samples[(i - 1) * channels + c]));
-      seam = std::max(seam, std::abs(samples[c] - samples[(frames - 1) * channels + c]));
+      std::vector<double> round;
+      for (size_t i = frames - side; i < frames; ++i) round.push_back(samples[i * channels + c]);
+      for (size_t i = 0; i < side; ++i) round.push_back(samples[i * channels + c]);
+      double sum = 0, seam = 0;
+      for (size_t i = 1; i + 1 < round.size(); ++i) {
+        const double change = round[i + 1] - 2 * round[i] + round[i - 1];
+        sum += change * change;
+        if (i == side - 1 || i == side) seam = std::max(seam, std::abs(change));
+      }
+      const double typical = std::sqrt(sum / double(round.size() - 2));
+      EXPECT_LE(seam, 6 * typical) << "sound " << id << " clicks where it loops (channel " << c << ": a change of "
+                                   << seam << " against " << typical << ")";
     }
-    EXPECT_LE(seam, largest) << "sound " << id << " clicks where it loops";
   }
 }

@@ -81,16 +81,21 @@ def volume_gain(percent):
     return 10.0 ** (hundredths / 2000.0)
 
 
-def ocean_gain(full_level, band_fraction):
-    """The combined amplitude of the two ocean loops (equally loud) at the full level P: P b and P (1 - b)
-    mapped into 15..75; band_fraction None is the camera outside the band, where both stay at P."""
+# The generated levels (RMS over both channels) of the surf and of the sea heard under water.
+SURF_RMS, UNDER_WATER_RMS = 0.18, 0.12
+
+
+def ocean_level(full_level, band_fraction):
+    """The combined RMS of the two ocean loops at the full level P: the surf at P b and the sea under
+    water at P (1 - b), mapped into 15..75; band_fraction None is the camera outside the band, where both
+    stay at P. The loops are unrelated: their powers add."""
     def mapped(v):
         return int(v * 0.01 * 60 + 15)
     if band_fraction is None:
         levels = (full_level, full_level)
     else:
         levels = (int(full_level * band_fraction), int(full_level * (1 - band_fraction)))
-    return np.sqrt(sum(volume_gain(mapped(v)) ** 2 for v in levels))
+    return np.sqrt(sum((rms * volume_gain(mapped(v))) ** 2 for rms, v in zip((SURF_RMS, UNDER_WATER_RMS), levels)))
 
 
 def write_tone_ogg(path, frequency, seconds):
@@ -186,15 +191,14 @@ class OceanLevel(CaptureRun):
                 self.assertIn('Loading sound %s\n' % name, log)
             self.assertIsNotNone(samples, 'nothing was captured')
             steady = steady_part(samples)
-            # Both loops are generated at an RMS of 0.12 over their two channels, and they are unrelated:
-            # their powers add. The camera's height shares the level out between them, so the level lies
-            # between the shares' least and greatest.
+            # The camera's height shares the level out between the two loops, so the level lies between
+            # the shares' least and greatest.
             level = float(np.sqrt(np.mean(steady ** 2)))
-            gains = [ocean_gain(percent, b) for b in [None] + list(np.linspace(0.01, 0.99, 50))]
+            levels = [ocean_level(percent, b) for b in [None] + list(np.linspace(0.01, 0.99, 50))]
             print('sounds at %d%%: steady level %.4f, expected %.4f to %.4f'
-                  % (percent, level, 0.12 * min(gains), 0.12 * max(gains)))
-            self.assertGreater(level, 0.8 * 0.12 * min(gains), 'the surf is too quiet at %d %%' % percent)
-            self.assertLess(level, 1.25 * 0.12 * max(gains), 'the surf is too loud at %d %%' % percent)
+                  % (percent, level, min(levels), max(levels)))
+            self.assertGreater(level, 0.8 * min(levels), 'the surf is too quiet at %d %%' % percent)
+            self.assertLess(level, 1.25 * max(levels), 'the surf is too loud at %d %%' % percent)
             # Surf, not a tone: a smooth spectrum without peaks.
             freqs, power = averaged_spectrum(steady.mean(axis=1), rate)
             self.assertLess(peakiness(freqs, power, 100, 8000), 8.0, 'the capture is tonal, not surf')

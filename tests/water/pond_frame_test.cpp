@@ -1,8 +1,7 @@
 // The pond drawn on Wine's Direct3D device from a camera above a lattice, with the shipped tuning,
 // effects, spectrum and textures: what a person sees of the water. Its region moves between frames,
-// shows the planar reflection it is given (what stands on the water is mirrored right below it), lets the
-// frame beneath show through near the eye, draws its bump map with the wider field of view, and at the
-// lowest quality draws the diffuse texture.
+// shows the planar reflection it is given (what stands on the water is mirrored right below it), draws
+// its bump map with the wider field of view, and at the lowest quality draws the diffuse texture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -291,34 +290,6 @@ TEST_F(PondFrameTest, TheBumpMapIsDrawnWithTheWiderFieldOfViewAndTheWaterWithThe
   const D3DXMATRIX& after = *DeviceStateCache::Instance()->GetTransformSlot(D3DTS_PROJECTION);
   EXPECT_EQ(memcmp(&after, &projection, sizeof after), 0) << "the frame's projection is set back";
   orange->Release();
-}
-
-// Near the eye the frame beneath the water (the sea floor, the fish) shows through it; far away, where the
-// reflection and the water's own colour rule, it does not; without its picture the water is opaque.
-TEST_F(PondFrameTest, TheFrameBeneathShowsThroughTheNearWaterOnly) {
-  IDirect3DTexture9* grey = SolidTexture(device.Get(), 0xFF8090A0);
-  IDirect3DTexture9* red = SolidTexture(device.Get(), 0xFFFF0000);
-  SetUpPond(2, grey);
-  auto nearRed = [this] { return MeanRed(device, 0, kWidth - 1, kHeight - 10, kHeight - 1); };
-  auto farRed = [this] { return MeanRed(device, 0, kWidth - 1, kHeight / 2 + 4, kHeight / 2 + 10); };
-  Frame(0.0);
-  const double nearOpaque = nearRed(), farOpaque = farRed();
-  pond->m_pRefraction = red;
-  Frame(0.0);
-  Save("pond_beneath.png");
-  const double nearThrough = nearRed() - nearOpaque, farThrough = farRed() - farOpaque;
-  EXPECT_GT(nearThrough, 40) << "the red floor shows through the near water";
-  EXPECT_LT(farThrough, nearThrough / 4) << "but hardly through the far water";
-  // The see-through has distances of its own: brought up to the eye, the near water is opaque too, while
-  // the near-eye froth colour keeps its own.
-  pond->m_RefractionFade = D3DXVECTOR2(0, 1);
-  Frame(0.0);
-  EXPECT_NEAR(nearRed(), nearOpaque, 2.0) << "the see-through ends where its own distances say";
-  pond->m_pRefraction = nullptr;
-  Frame(0.0);
-  EXPECT_NEAR(nearRed(), nearOpaque, 1.0) << "without the picture beneath the water is opaque again";
-  grey->Release();
-  red->Release();
 }
 
 TEST_F(PondFrameTest, AtTheLowestQualityTheDiffuseTextureIsDrawnWithoutPixelShaders) {

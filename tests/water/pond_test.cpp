@@ -51,7 +51,7 @@ TEST_F(PondTest, TheShippedTuningPlacesAndShapesTheWaves) {
   p.m_fLocationX = position.x;
   p.m_fLocationY = position.y;
   p.RegisterTuning("Water", &tuning);
-  EXPECT_EQ(p.GetGeometryBuilds(), 5);  // amplitude, frequency, size, wind x, wind y
+  EXPECT_EQ(p.GetGeometryBuilds(), 1);  // once, when the wave keys are all read
   EXPECT_EQ(p.m_nGridSize, 64u);
   EXPECT_EQ(p.m_pWater->m_nGridSize, 64);
   EXPECT_EQ(p.m_nFresnel, 1);
@@ -75,6 +75,28 @@ TEST_F(PondTest, TheShippedTuningPlacesAndShapesTheWaves) {
   EXPECT_EQ(low.m_nGridSize, 32u);
   EXPECT_FLOAT_EQ(low.m_fCubeMapBumpIntensity, 0.510001f);
   EXPECT_FLOAT_EQ(low.m_WaterBackColor.z, 0.424f);
+}
+
+// Each branch's wave grid is built once, with its own size, from the spectrum file of that size: a
+// healthy start logs no refused spectrum.
+TEST_F(PondTest, EachBranchBuildsItsGridOnceFromTheSpectrumOfItsSize) {
+  TuningControl tuning;
+  ASSERT_TRUE(tuning.LoadControlFile());
+  struct Case {
+    const char* prefix;
+    const char* spectrum;
+    int grid;
+  } cases[] = {{"Water", "Spectrum0364.dat", 64}, {"Water.Low", "Spectrum0332.dat", 32}};
+  for (const Case& c : cases) {
+    LogMark mark;
+    CWaterfallPond& p = Pond();
+    p.SetSpectrumFileName(c.spectrum);
+    p.RegisterTuning(c.prefix, &tuning);
+    EXPECT_EQ(p.GetGeometryBuilds(), 1) << c.prefix;
+    ASSERT_TRUE(p.m_pWater) << c.prefix;
+    EXPECT_EQ(p.m_pWater->m_nGridSize, c.grid) << c.prefix;
+    EXPECT_EQ(mark.Text().find("Spectrum file"), std::string::npos) << c.prefix << ":\n" << mark.Text();
+  }
 }
 
 TEST_F(PondTest, RegistrationOverwritesEveryValueAndAMissingSizeGivesOneCell) {

@@ -1,16 +1,16 @@
 """The installed show's capture run at the lowest and the highest graphics quality, looked at for its water.
 
-The log shows the pond's set-up (the spectrum of its grid, the water technique and the meta variables of the
-quality, no failure). In both pictures the water fills the bottom of the frame in water colours. It moves by
+The log shows the pond's set-up at every quality (the spectrum of its grid, the water technique and the meta
+variables of the quality, no failure). In both pictures the water fills the bottom of the frame in water colours. It moves by
 itself: after taking out the camera's turn (the shift that best lines up the land and sky above the water
 from one picture to the next), the nearer half of the water still changes; still water under the same
 camera changes by less than 4 levels there (measured with the ripples' and the texture mixer's speeds set
 to 0), moving water by 7 to 11. And it reflects: the water's own colours hold little red (the refraction
 colours under 0.1, the shade colour of shallow water 0.3), so the far water, seen at grazing angles where the Fresnel term lets the
 most reflection through, can only be redder and much less blue than the near water by mirroring the sky and
-the shore (not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows). At the
-highest quality the near water lets the sandy floor beneath through, which gives it some red of its own
-(about 50 levels); water that mirrored nothing would then be less red far away than near, not more.
+the shore (not lighter: the mirrored huts, palms and cliff can be darker than the bright shallows). The
+water is one surface: nothing of what lies beneath it is pasted on it (at the highest quality a copy of the
+frame beneath once laid the sand islet's slope on the water beside it as a flat pale patch).
 
 The pictures stay in the test's work folder (q0/, q4/ below env/WaterCapture/) to be looked at."""
 import os
@@ -74,6 +74,11 @@ class WaterCapture(h.InstalledShowCase):
 
     def check_log(self, log, quality, grid, pixel_shaders):
         self.assertRegex(log, r'Loading Spectrum0[1-5]%d\.dat\n' % grid)
+        # The grid is built from the spectrum of its own size, never tried at another one first.
+        refused = [line for line in log.splitlines() if 'Spectrum file' in line]
+        self.assertEqual(refused, [], 'a spectrum was refused at quality %d' % quality)
+        # The loading bar's steps add up to its total (the line tells the difference when they do not).
+        self.assertNotIn('Loading index: ', log, 'the loading bar does not end where its steps do')
         self.assertIn('Selected water pond technique: Bump14\n', log)
         self.assertIn('EnablePixelShaders(%d) \n' % pixel_shaders, log)
         self.assertIn('EnablePlanarReflection(%d) \n' % pixel_shaders, log)
@@ -110,10 +115,26 @@ class WaterCapture(h.InstalledShowCase):
         self.check_log(log, 0, 32, 0)
         self.check_water(pictures, 0)
 
+    def test_every_quality_between_builds_its_water_without_a_failure(self):
+        for quality, grid in ((1, 32), (2, 64), (3, 64)):
+            h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % quality)
+            code, log, _ = h.capture_run(self.env, self.show, 'q%d' % quality,
+                                         ['/TESTINGMODE=1,0,0', '/WINDOW=160x90'], 1)
+            self.assertEqual(code, 0, 'the capture run at quality %d failed' % quality)
+            self.check_log(log, quality, grid, 1)
+
     def test_highest_quality(self):
         log, pictures = self.capture(4)
         self.check_log(log, 4, 64, 1)
         self.check_water(pictures, 4)
+        # The first picture's view (the capture's camera starts the same way every run) has the sand islet
+        # at its right edge: the water beside it keeps the water's dark red, with no pale patch of sand
+        # (red above 80: the patch took 15 % of this box, the water none).
+        first = pictures[0]
+        height, width = first.shape[:2]
+        beside = first[int(0.74 * height):int(0.81 * height), int(0.85 * width):int(0.97 * width)]
+        pale = float((beside[..., 0] > 80).mean())
+        self.assertLess(pale, 0.02, 'a pale patch lies on the water beside the islet (%.0f %% of it)' % (100 * pale))
 
 
 if __name__ == '__main__':

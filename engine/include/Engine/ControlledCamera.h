@@ -59,6 +59,9 @@ class CControlledCamera : public Camera {
   void UpdateView() override;
   // One input step: turn, orbit, pan, move, and save, clear or restore states.
   virtual void HandleInput();
+  // The key handler: true for a key the camera reads in its input steps (the arrows, End and Insert to
+  // move, Caps Lock to slow down, 0 to 9 with Ctrl or Shift for its saved states).
+  bool HandleKey(int key) const;
   void RestoreState(int index);
 
   // Reads up to ten states from the file (missing ones stay empty); false when it cannot be opened.

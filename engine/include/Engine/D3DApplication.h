@@ -145,6 +145,9 @@ class CD3DApplication {
   // Told first thing in Create: start-up work that depends on nothing before it (decoding the scene
   // files) may begin on threads of its own here.
   virtual void StartBackgroundLoading() {}
+  // Called with every finished frame right before it is presented: the frame the user is about to see
+  // is still in the render target.
+  virtual void OnFrameFinished() {}
 
   // --- device creation (windows, device, error messages) ---
   HRESULT Initialize3DEnvironment();
@@ -333,3 +336,6 @@ int Screenshot(UINT adapter, bool multiMonitor, IDirect3DDevice9* device, const 
 // Writes the device's back buffer (the frame just rendered, not yet presented) as a JPEG file; throws
 // like Screenshot.
 int SaveBackBufferPicture(IDirect3DDevice9* device, const char* path);
+// Writes what the device's render target 0 holds (the frame just rendered, not yet presented: the back
+// buffer, or the wallpaper's target) as a JPEG file; throws like Screenshot.
+int SaveRenderTargetPicture(IDirect3DDevice9* device, const char* path);

@@ -38,6 +38,10 @@ class DeviceStateCache {
   void SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
   void SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
   void SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+  // The user's texture setting: without anisotropic filtering a filter asked as anisotropic (by an effect
+  // or by code) is set as linear. Allowed from the start; a device reset keeps the choice.
+  void SetAnisotropicFilteringAllowed(bool allowed) { m_bAnisotropicAllowed = allowed; }
+  bool IsAnisotropicFilteringAllowed() const { return m_bAnisotropicAllowed; }
   DWORD GetRenderState(D3DRENDERSTATETYPE state) const;
   DWORD GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
   DWORD GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type) const;
@@ -136,6 +140,7 @@ class DeviceStateCache {
   Level<kStages * kStageTypes, StageKey> m_StageLevels[kLevels];
   Level<kSamplers * kSamplerTypes, StageKey> m_SamplerLevels[kLevels];
   Level<kRenderStates, RenderKey> m_RenderLevels[kLevels];
+  bool m_bAnisotropicAllowed = true;
   int m_nLevel = 0;
   int m_nOverflowPushes = 0;  // pushes beyond the deepest level, matched by pops that do nothing
 

@@ -77,6 +77,8 @@ class CScreensaverApp : public CD3DApplication,
   LRESULT MsgProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The text in the interface language (the localisation table's "Screensaver" block).
   std::string Translate(std::string text) override;
+  // The translation as UTF-16, for the tray's menu, tip and balloon.
+  std::wstring TranslateToWide(const std::string& text);
   std::string GetAppName() override { return m_strName; }
   std::string GetShortAppName() override { return m_strShortName; }
   std::string GetVersionString() override { return m_strVersion; }
@@ -170,9 +172,14 @@ class CScreensaverApp : public CD3DApplication,
   std::string GetLogName() const;
   // Sleeps with the multimedia timer at the frame's resolution.
   void SleepPrecise(unsigned milliseconds);
-  // A screenshot of the current adapter's screen into the user's pictures folder.
+  // The tray menu's items as it shows them now: the autostart state read again (the settings dialog may
+  // have changed it) and the labels in the user's language.
+  std::vector<TrayMenuItem> CurrentTrayMenu();
+  // A screenshot into the user's pictures folder: the next finished frame, the one the user sees.
   void TakeScreenshot();
   std::string GetScreenshotPath();
+  // Saves the screenshot asked for, from the frame about to be presented.
+  void OnFrameFinished() override;
   // The settings module in the system folder, and starting it with `arguments` ("/c" or none); the
   // process handle, or null (logged) when it could not be started.
   std::string FindSettingsModule();
@@ -266,6 +273,7 @@ class CScreensaverApp : public CD3DApplication,
   float m_TextSizeFactors[4] = {1.5f, 1.35f, 1.2f, 1.1f};
   D3DCOLOR m_ClearColor = 0xFF000000;
   bool m_bKeepClockForScreenshot = false;
+  std::string m_strPendingScreenshot;  // the picture's path until the next frame is saved into it
   bool m_bCloseOnInput = false;
   bool m_bHighQualityTextures = true;
   bool m_bOpenSettingsOnExit = false;
@@ -285,7 +293,7 @@ class CScreensaverApp : public CD3DApplication,
 
   // --- tray and autostart (wallpaper mode) ---
   HWND m_hTrayCommandWindow = nullptr;
-  NOTIFYICONDATAA m_TrayIcon = {};
+  NOTIFYICONDATAW m_TrayIcon = {};
   UINT m_uTaskbarCreatedMessage = 0;
   bool m_bAutostart = false, m_bAutostartChanged = false;
 

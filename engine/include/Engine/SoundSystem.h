@@ -48,6 +48,9 @@ class ISoundSystem {
   // A new sound from the program's resource `resourceId` or the file `name`: kind 0 WAV, 1 Ogg Vorbis;
   // 3D sounds follow a scene object or a position. Null (after a log line) when it cannot be made.
   virtual SoundObject* CreateSound(int resourceId, const std::string& name, int kind, bool is3D) = 0;
+  // How many loading steps (ISoundLoadingProgress calls) making that sound will report; 0 when it cannot
+  // be made or reports none.
+  virtual int CountLoadingSteps(int /*resourceId*/, const std::string& /*name*/, int /*kind*/) { return 0; }
   virtual void DestroySound(SoundObject* sound) = 0;
   // Sets the sound's volume percentage (mapped into its own range); false when it could not be set.
   virtual bool SetSoundVolume(SoundObject* sound, int percent) = 0;

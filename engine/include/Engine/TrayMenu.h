@@ -25,9 +25,13 @@ struct TrayMenuItem {
   std::string text;
   bool grayed;
   bool checked;
+  std::wstring label = std::wstring();  // what the menu shows (the translated text); empty: the text
 };
 
 // The menu's items in order, texts untranslated: Start (greyed while rendering), Stop (greyed while
 // not), Restart, Enable sounds, Enable music (ticked by their settings), Settings..., Run at Windows
 // startup (ticked with the autostart entry), Exit, with separators between the groups.
 std::vector<TrayMenuItem> BuildTrayMenu(bool rendering, bool soundsOn, bool musicOn, bool autostart);
+
+// The popup menu of the items, built from their UTF-16 labels (null when no menu can be made).
+HMENU CreateTrayPopupMenu(const std::vector<TrayMenuItem>& items);

@@ -212,6 +212,7 @@ HRESULT CD3DApplication::Render3DEnvironment() {
 }
 
 HRESULT CD3DApplication::PresentFrame() {
+  OnFrameFinished();
   if (m_bWallpaper && m_bWallpaperActive && m_pDesktopRenderer) {
     PresentWallpaper();
     return S_OK;

@@ -102,6 +102,14 @@ std::string CScreensaverApp::Translate(std::string text) {
   return TranslateShellText(text);
 }
 
+std::wstring CScreensaverApp::TranslateToWide(const std::string& text) {
+  if (!m_bTranslateReady) {
+    m_bTranslateReady = true;
+    SelectShellLanguage(GetLanguageCode());
+  }
+  return TranslateShellTextToWide(text);
+}
+
 std::string CScreensaverApp::GetProductKey() const { return std::string("Software\\Kelvatry\\") + m_strTitle; }
 
 std::string CScreensaverApp::GetLanguageCode() {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Engine/Camera.h"
+#include "Engine/ControlledCamera.h"
 #include "Engine/Log.h"
 #include "Engine/Product.h"
 #include "Engine/Registry.h"
@@ -94,9 +95,18 @@ void CScreensaverApp::TakeScreenshot() {
     g_Log.Print("Screenshot: no pictures folder\n");
     return;
   }
+  // The front buffer reads back black under Wine and on a composited desktop: the picture is taken from
+  // the next frame before it is presented, which is what the user sees.
+  m_strPendingScreenshot = path;
+}
+
+void CScreensaverApp::OnFrameFinished() {
+  if (m_strPendingScreenshot.empty() || !m_pd3dDevice) return;
+  const std::string path = m_strPendingScreenshot;
+  m_strPendingScreenshot.clear();
   if (!m_bKeepClockForScreenshot) m_pGlobalTimer->Pause();
   try {
-    Screenshot(m_nSelectedMonitor, m_bMultiMonitor != FALSE, m_pd3dDevice, nullptr, path.c_str());
+    SaveRenderTargetPicture(m_pd3dDevice, path.c_str());
     g_Log.Print("Screenshot saved: %s\n", path.c_str());
   } catch (const std::exception& e) {
     g_Log.Print("Screenshot FAILED: %s\n", e.what());
@@ -116,10 +126,13 @@ bool CScreensaverApp::OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
           binding.command(binding.argument))
         return true;
   }
-  // The free camera of the developers takes the keyboard while it is the scene's camera.
-  if (m_pMainScene && m_pMainScene->GetDefaultCamera() &&
-      m_pMainScene->GetDefaultCamera()->GetName() == "ControlledCamera")
-    return true;
+  // While the developers' free camera is the scene's camera it takes its own keys; any other key does
+  // what it does in every view.
+  Camera* camera = m_pMainScene ? m_pMainScene->GetDefaultCamera() : nullptr;
+  if (camera && camera->GetName() == "ControlledCamera") {
+    const CControlledCamera* free = dynamic_cast<const CControlledCamera*>(camera);
+    if (free && free->HandleKey(int(wParam))) return true;
+  }
   if (!m_bCloseOnInput) return true;
   if (wParam == VK_SNAPSHOT) return false;
   if (!IsWallpaperAttached()) {

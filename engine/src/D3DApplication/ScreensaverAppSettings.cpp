@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "Engine/DeviceStateCache.h"
 #include "Engine/Log.h"
 #include "Engine/Platform.h"
 #include "Engine/Registry.h"
@@ -103,6 +104,7 @@ void CScreensaverApp::SelectAdapterMode(UINT adapter) {
 
 void CScreensaverApp::ApplyTextureSettings() {
   m_bDisableAnisotropicFiltering = GetIntSetting("DisableAnisotropicFiltering") != 0;
+  DeviceStateCache::Instance()->SetAnisotropicFilteringAllowed(!m_bDisableAnisotropicFiltering);
   // The mip levels of the tuning text, unless the user's settings hold a count of their own; without
   // either the texture loading keeps its own.
   int levels = -1;

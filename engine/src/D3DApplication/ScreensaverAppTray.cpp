@@ -1,5 +1,6 @@
 // The wallpaper's notification-area icon: adding and removing it, the balloon notice, and the menu,
-// which runs on a short thread of its own and posts the chosen command to the window.
+// which runs on a short thread of its own and posts the chosen command to the window. Their texts are
+// UTF-16 (the W calls): translated code-page text reads right only on a system of its own code page.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,6 +13,9 @@
 
 namespace {
 
+// The product's title (ASCII) as UTF-16.
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
 struct MenuRequest {
   std::vector<TrayMenuItem> items;
   HWND target;
@@ -21,18 +25,10 @@ DWORD WINAPI TrayMenuThread(void* parameter) {
   std::unique_ptr<MenuRequest> request(static_cast<MenuRequest*>(parameter));
   HWND owner = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, GetModuleHandleA(nullptr),
                                nullptr);
-  HMENU menu = CreatePopupMenu();
+  HMENU menu = CreateTrayPopupMenu(request->items);
   if (!menu) {
     if (owner) DestroyWindow(owner);
     return 0;
-  }
-  for (const TrayMenuItem& item : request->items) {
-    if (item.id == 0) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    UINT flags = MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0);
-    AppendMenuA(menu, flags, item.id, item.text.c_str());
   }
   POINT cursor = {0, 0};
   GetCursorPos(&cursor);
@@ -67,6 +63,21 @@ std::vector<TrayMenuItem> BuildTrayMenu(bool rendering, bool soundsOn, bool musi
   };
 }
 
+HMENU CreateTrayPopupMenu(const std::vector<TrayMenuItem>& items) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  for (const TrayMenuItem& item : items) {
+    if (item.id == 0) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const UINT flags = MF_STRING | (item.grayed ? MF_GRAYED : 0) | (item.checked ? MF_CHECKED : 0);
+    const std::wstring label = item.label.empty() ? std::wstring(item.text.begin(), item.text.end()) : item.label;
+    AppendMenuW(menu, flags, item.id, label.c_str());
+  }
+  return menu;
+}
+
 void CScreensaverApp::AddTrayIcon() {
   memset(&m_TrayIcon, 0, sizeof m_TrayIcon);
   // The record's size is this build's own (the 64-bit layout), not a fixed count of bytes.
@@ -78,34 +89,42 @@ void CScreensaverApp::AddTrayIcon() {
   m_TrayIcon.hIcon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), IMAGE_ICON,
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
                                                    LR_DEFAULTCOLOR));
-  lstrcpynA(m_TrayIcon.szTip, m_strWallpaperTitle.c_str(), 128);
+  lstrcpynW(m_TrayIcon.szTip, Wide(m_strWallpaperTitle).c_str(), 128);
   m_TrayIcon.uVersion = NOTIFYICON_VERSION;
-  m_bTrayIconAdded = Shell_NotifyIconA(NIM_ADD, &m_TrayIcon) != FALSE;
+  m_bTrayIconAdded = Shell_NotifyIconW(NIM_ADD, &m_TrayIcon) != FALSE;
   if (!m_bTrayIconAdded) g_Log.Print("The notification area took no icon\n");
 }
 
 void CScreensaverApp::RemoveTrayIcon() {
   if (m_TrayIcon.cbSize == 0) return;
-  Shell_NotifyIconA(NIM_DELETE, &m_TrayIcon);
+  Shell_NotifyIconW(NIM_DELETE, &m_TrayIcon);
   m_bTrayIconAdded = false;
   m_TrayIcon.cbSize = 0;
 }
 
 void CScreensaverApp::ShowTrayBalloon(const std::string& text, float seconds) {
   if (m_TrayIcon.cbSize == 0) return;
-  NOTIFYICONDATAA balloon = m_TrayIcon;
+  NOTIFYICONDATAW balloon = m_TrayIcon;
   balloon.uFlags |= NIF_INFO;
   balloon.uTimeout = UINT(seconds * 1000.0f);
-  lstrcpynA(balloon.szInfoTitle, m_strWallpaperTitle.c_str(), 64);
-  lstrcpynA(balloon.szInfo, Translate(text).c_str(), 256);
-  Shell_NotifyIconA(NIM_MODIFY, &balloon);
+  lstrcpynW(balloon.szInfoTitle, Wide(m_strWallpaperTitle).c_str(), 64);
+  lstrcpynW(balloon.szInfo, TranslateToWide(text).c_str(), 256);
+  Shell_NotifyIconW(NIM_MODIFY, &balloon);
+}
+
+std::vector<TrayMenuItem> CScreensaverApp::CurrentTrayMenu() {
+  // The settings dialog opened from this menu writes the autostart entry itself.
+  ReadAutostartState();
+  std::vector<TrayMenuItem> items =
+      BuildTrayMenu(m_bActive != FALSE, AreSoundsInWallpaper(), IsMusicInWallpaper(), m_bAutostart);
+  for (TrayMenuItem& item : items)
+    if (item.id) item.label = TranslateToWide(item.text);
+  return items;
 }
 
 void CScreensaverApp::ShowTrayMenu() {
   std::unique_ptr<MenuRequest> request(new MenuRequest);
-  request->items = BuildTrayMenu(m_bActive != FALSE, AreSoundsInWallpaper(), IsMusicInWallpaper(), m_bAutostart);
-  for (TrayMenuItem& item : request->items)
-    if (item.id) item.text = Translate(item.text);
+  request->items = CurrentTrayMenu();
   request->target = m_hTrayCommandWindow;
   HANDLE thread = CreateThread(nullptr, 0, TrayMenuThread, request.get(), 0, nullptr);
   if (!thread) return;

@@ -377,7 +377,7 @@ int CScreensaverApp::OnTrayMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   if (m_uTaskbarCreatedMessage && msg == m_uTaskbarCreatedMessage) {
     g_Log.Print("The taskbar was created again: the tray icon comes back\n");
-    if (!Shell_NotifyIconA(NIM_MODIFY, &m_TrayIcon)) Shell_NotifyIconA(NIM_ADD, &m_TrayIcon);
+    if (!Shell_NotifyIconW(NIM_MODIFY, &m_TrayIcon)) Shell_NotifyIconW(NIM_ADD, &m_TrayIcon);
     return -1;
   }
   return -1;

@@ -1,4 +1,5 @@
-// Screenshot: the front buffer of a display written as a JPEG file.
+// Pictures of the display as JPEG files: the front buffer (Screenshot), and the frame just rendered, read
+// from the back buffer or the render target before it is presented.
 #include <d3dx9.h>
 
 #include <stdexcept>
@@ -44,38 +45,56 @@ int Screenshot(UINT adapter, bool multiMonitor, IDirect3DDevice9* device, const 
   return 0;
 }
 
+namespace {
+
+// Writes a frame's surface (taken over: released here) as a JPEG file. A multisampled surface cannot be
+// read back directly: it is resolved into a plain target first.
+void SaveFrameSurface(IDirect3DDevice9* device, IDirect3DSurface9* frame, const char* path, const char* function) {
+  D3DSURFACE_DESC desc;
+  HRESULT hr = frame->GetDesc(&desc);
+  if (SUCCEEDED(hr) && desc.MultiSampleType != D3DMULTISAMPLE_NONE) {
+    IDirect3DSurface9* resolved = nullptr;
+    hr = device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolved,
+                                    nullptr);
+    if (SUCCEEDED(hr)) hr = device->StretchRect(frame, nullptr, resolved, nullptr, D3DTEXF_NONE);
+    frame->Release();
+    frame = resolved;
+  }
+  IDirect3DSurface9* copy = nullptr;
+  if (SUCCEEDED(hr))
+    hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(frame, copy);
+  if (frame) frame->Release();
+  char message[MAX_PATH + 96];
+  if (FAILED(hr)) {
+    if (copy) copy->Release();
+    snprintf(message, sizeof message, "Function \"%s\": the frame could not be read.", function);
+    throw std::runtime_error(message);
+  }
+  hr = D3DXSaveSurfaceToFileA(path, D3DXIFF_JPG, copy, nullptr, nullptr);
+  copy->Release();
+  if (FAILED(hr)) {
+    snprintf(message, sizeof message, "Function \"%s\": The file \"%s\" could not be created.", function, path);
+    throw std::runtime_error(message);
+  }
+}
+
+}  // namespace
+
 int SaveBackBufferPicture(IDirect3DDevice9* device, const char* path) {
   if (!device || !path) throw std::invalid_argument("Function \"SaveBackBufferPicture\": no device or name.");
   IDirect3DSurface9* back = nullptr;
   if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)))
     throw std::runtime_error("Function \"SaveBackBufferPicture\": GetBackBuffer failed.");
-  D3DSURFACE_DESC desc;
-  back->GetDesc(&desc);
-  HRESULT hr = S_OK;
-  // A multisampled back buffer cannot be read back directly: it is resolved into a plain target first.
-  if (desc.MultiSampleType != D3DMULTISAMPLE_NONE) {
-    IDirect3DSurface9* resolved = nullptr;
-    hr = device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, D3DMULTISAMPLE_NONE, 0, FALSE, &resolved,
-                                    nullptr);
-    if (SUCCEEDED(hr)) hr = device->StretchRect(back, nullptr, resolved, nullptr, D3DTEXF_NONE);
-    back->Release();
-    back = resolved;
-  }
-  IDirect3DSurface9* copy = nullptr;
-  if (SUCCEEDED(hr))
-    hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  if (SUCCEEDED(hr)) hr = device->GetRenderTargetData(back, copy);
-  if (back) back->Release();
-  if (FAILED(hr)) {
-    if (copy) copy->Release();
-    throw std::runtime_error("Function \"SaveBackBufferPicture\": the back buffer could not be read.");
-  }
-  hr = D3DXSaveSurfaceToFileA(path, D3DXIFF_JPG, copy, nullptr, nullptr);
-  copy->Release();
-  if (FAILED(hr)) {
-    char message[MAX_PATH + 64];
-    snprintf(message, sizeof message, "Function \"SaveBackBufferPicture\": The file \"%s\" could not be created.", path);
-    throw std::runtime_error(message);
-  }
+  SaveFrameSurface(device, back, path, "SaveBackBufferPicture");
+  return 0;
+}
+
+int SaveRenderTargetPicture(IDirect3DDevice9* device, const char* path) {
+  if (!device || !path) throw std::invalid_argument("Function \"SaveRenderTargetPicture\": no device or name.");
+  IDirect3DSurface9* target = nullptr;
+  if (FAILED(device->GetRenderTarget(0, &target)))
+    throw std::runtime_error("Function \"SaveRenderTargetPicture\": GetRenderTarget failed.");
+  SaveFrameSurface(device, target, path, "SaveRenderTargetPicture");
   return 0;
 }

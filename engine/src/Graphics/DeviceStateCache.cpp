@@ -68,6 +68,8 @@ void DeviceStateCache::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYP
 }
 
 void DeviceStateCache::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+  const bool filter = type == D3DSAMP_MAGFILTER || type == D3DSAMP_MINFILTER || type == D3DSAMP_MIPFILTER;
+  if (filter && value == D3DTEXF_ANISOTROPIC && !m_bAnisotropicAllowed) value = D3DTEXF_LINEAR;
   if (sampler >= DWORD(kSamplers) || unsigned(type) >= unsigned(kSamplerTypes)) {
     // Vertex-texture and displacement-map samplers (256 and up) are passed on unfiltered.
     if (m_pDevice) m_pDevice->SetSamplerState(sampler, type, value);

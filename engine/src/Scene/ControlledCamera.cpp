@@ -288,6 +288,16 @@ void CControlledCamera::HandleInput() {
   if (statesChanged && !m_strStatesPath.empty()) SaveStates(m_strStatesPath);
 }
 
+bool CControlledCamera::HandleKey(int key) const {
+  switch (key) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_END: case VK_INSERT:
+    case VK_CAPITAL: case VK_CONTROL: case VK_SHIFT:
+      return true;
+    default:
+      return key >= '0' && key <= '9';
+  }
+}
+
 CControlledCamera* CreateControlledCamera(Camera* from) {
   if (g_pControlledCamera) return g_pControlledCamera;
   CControlledCamera* camera = new CControlledCamera();

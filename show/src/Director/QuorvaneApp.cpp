@@ -33,9 +33,14 @@ void CQuorvaneApp::DeclareSettings() {
 void CQuorvaneApp::ReadSettings() {
   CScreensaverApp::ReadSettings();
   if (!m_Settings.Exists("AntialisingLevel", Settings::kInteger)) {
-    const int level = GetIntSetting("GraphicsQuality") == 4 ? 2 : 0;
-    m_Settings["AntialisingLevel"] = Settings::Value(level);
-    g_Log.Print("Setting antialiasing level :%i\n", level);
+    // The default follows the quality, which a fresh installation only knows once Direct3D tells the
+    // device's: the reading before it declares nothing, so that the first run gets what the settings
+    // dialog would show.
+    if (m_Settings.Exists("GraphicsQuality", Settings::kInteger)) {
+      const int level = GetIntSetting("GraphicsQuality") == 4 ? 2 : 0;
+      m_Settings["AntialisingLevel"] = Settings::Value(level);
+      g_Log.Print("Setting antialiasing level :%i\n", level);
+    }
   } else {
     g_Log.Print("Antialiasing level :%i\n", GetIntSetting("AntialisingLevel"));
   }

@@ -55,6 +55,8 @@ class CQuorvaneApp : public CScreensaverApp {
   void StartBackgroundLoading() override;
   void InitScene() override;
   void InitSounds() override;
+  // The loading steps of the ambient sounds InitSounds loads (for the loading bar's total).
+  int CountSoundLoadingSteps();
   void ReadSettings() override;
   void DeclareSettings() override;
   void ReleaseScene() override;

@@ -20,8 +20,6 @@
 namespace {
 
 const char* const kSceneFiles[] = {"Quorvane.SSS", "Fish.SSS", "Shark.SSS", "Turtle.SSS"};
-// The loading steps of the sounds, added to the scene's when sound is on.
-const int kSoundLoadingSteps = 392;
 
 // Runs one set-up step after its log line; an exception is logged and the set-up goes on.
 template <class Step>
@@ -67,7 +65,8 @@ void CQuorvaneApp::InitScene() {
   }
   int total = 0;
   for (const char* file : files) total += m_pMainScene->ParseSceneFile(file);
-  if (GetIntSetting("DisableSound") == 0) total += kSoundLoadingSteps;
+  // The sounds' own loading steps, counted from their sizes, so that the bar moves evenly to its end.
+  if (GetIntSetting("DisableSound") == 0) total += CountSoundLoadingSteps();
   m_ExpectedObjects += total;
   for (const char* file : files)
     RunStep(nullptr, file, [this, file] { m_pMainScene->LoadSceneFile(file, this); });

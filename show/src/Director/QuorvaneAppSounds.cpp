@@ -20,8 +20,21 @@ const WORD kMusicResource = 200;
 const WORD kOceanResource = 201;
 const WORD kOceanDownResource = 202;
 const WORD kWaterBikeResource = 203;
+const char kOceanName[] = "ocean_loop_stereo01.ogg";
+const char kOceanDownName[] = "_0005down.ogg";
+const char kWaterBikeName[] = "waverunner01.ogg";
 
 }  // namespace
+
+int CQuorvaneApp::CountSoundLoadingSteps() {
+  const struct {
+    WORD id;
+    const char* name;
+  } sounds[] = {{kOceanResource, kOceanName}, {kOceanDownResource, kOceanDownName}, {kWaterBikeResource, kWaterBikeName}};
+  int steps = 0;
+  for (const auto& sound : sounds) steps += SoundSystem()->CountLoadingSteps(sound.id, sound.name, 1);
+  return steps;
+}
 
 void CQuorvaneApp::InitSounds() {
   try {
@@ -29,15 +42,15 @@ void CQuorvaneApp::InitSounds() {
     if (m_bSoundsReady) {
       const unsigned minimum = unsigned(*m_Tuning.GetValuePtr("Sounds.OceanMinVolume"));
       const unsigned maximum = unsigned(*m_Tuning.GetValuePtr("Sounds.OceanMaxVolume"));
-      m_pOceanSound = LoadSound(kOceanResource, "ocean_loop_stereo01.ogg", false);
+      m_pOceanSound = LoadSound(kOceanResource, kOceanName, false);
       m_pOceanSound->m_nMinVolume = minimum;
       m_pOceanSound->m_nMaxVolume = maximum;
       m_pOceanSound->SetVolume(m_pOceanSound->m_nVolume);
-      m_pOceanDownSound = LoadSound(kOceanDownResource, "_0005down.ogg", false);
+      m_pOceanDownSound = LoadSound(kOceanDownResource, kOceanDownName, false);
       m_pOceanDownSound->m_nMinVolume = minimum;
       m_pOceanDownSound->m_nMaxVolume = maximum;
       m_pOceanDownSound->SetVolume(m_pOceanDownSound->m_nVolume);
-      m_pWaterBikeSound = LoadSound(kWaterBikeResource, "waverunner01.ogg", true);
+      m_pWaterBikeSound = LoadSound(kWaterBikeResource, kWaterBikeName, true);
       m_pWaterBikeSound->SetObjectProperties(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0),
                                              *m_Tuning.GetValuePtr("Sounds.WaverunnerMaxDist"),
                                              *m_Tuning.GetValuePtr("Sounds.WaverunnerMinDist"));

@@ -35,8 +35,6 @@ struct QuorvaneWater {
   IDirect3DCubeTexture9* specular = nullptr;
   IDirect3DTexture9* foam = nullptr;
   CRenderToTexture reflection;
-  CRenderToTexture beneath;  // the frame before the water, seen through the near water
-  bool beneathCopyFailed = false;
   std::unique_ptr<CRandomBlur> blur;
   RefPtr<CManagedTexture> mixed;
   std::unique_ptr<TextureMixer> mixer;
@@ -87,28 +85,6 @@ D3DXVECTOR3 VisibleSunDirection(Scene* scene, GeomObject* sky) {
   if (D3DXVec3Length(&toSun) < 1e-6f) return D3DXVECTOR3(0, 0, 0);
   D3DXVec3Normalize(&toSun, &toSun);
   return toSun;
-}
-
-// The frame as it stands before the water (the sky, the sea floor, the fish, the plankton, all in the
-// under-water fog) copied for the pond's last pass, which lets it through near the eye. A failed copy is
-// logged once and leaves the water opaque.
-void CopyFrameBeneathWater(IDirect3DDevice9* device, QuorvaneWater& w) {
-  w.pond.m_pRefraction = nullptr;
-  if (!device || !w.beneath.m_bInitialized) return;
-  if (!w.beneath.m_pTexture) w.beneath.CreateTexture();
-  if (!w.beneath.m_pTexture) return;
-  IDirect3DSurface9 *frame = nullptr, *copy = nullptr;
-  HRESULT hr = device->GetRenderTarget(0, &frame);
-  if (SUCCEEDED(hr)) hr = w.beneath.m_pTexture->GetSurfaceLevel(0, &copy);
-  if (SUCCEEDED(hr)) hr = device->StretchRect(frame, nullptr, copy, nullptr, D3DTEXF_NONE);
-  if (copy) copy->Release();
-  if (frame) frame->Release();
-  if (SUCCEEDED(hr)) {
-    w.pond.m_pRefraction = w.beneath.m_pTexture;
-  } else if (!w.beneathCopyFailed) {
-    w.beneathCopyFailed = true;
-    g_Log.Print("FAILED to copy the frame beneath the water: %s (the water stays opaque)\n", DXGetErrorStringA(hr));
-  }
 }
 
 }  // namespace
@@ -198,13 +174,6 @@ void CQuorvaneApp::InitWaterMaps() {
     if (FAILED(hr)) m_nQualityLevel = 0;
   }
   if (m_nQualityLevel > 0) {
-    // The copy of the frame beneath the water has the frame's own size (a multisampled frame is only
-    // resolved into a target of its size).
-    const SIZE size = BackBufferSize(m_pd3dDevice);
-    if (size.cx > 0 && size.cy > 0) {
-      const HRESULT hr = w.beneath.Init(m_pd3dDevice, false, unsigned(size.cx), unsigned(size.cy));
-      if (FAILED(hr)) g_Log.Print("FAILED to create the texture beneath the water: %s\n", DXGetErrorStringA(hr));
-    }
     int blurSize = int(*m_Tuning.GetValuePtr("Water.Reflect.Smooth.TextureSize"));
     if (m_nQualityLevel == 1) blurSize /= 2;
     const SIZE frame = BackBufferSize(m_pd3dDevice);
@@ -304,7 +273,6 @@ void CQuorvaneApp::RenderWater() {
   CWaterfallPond& pond = w.pond;
   if (m_nQualityLevel > 0) {
     if (pond.m_bPlanarReflectionRendered) UpdateWaterReflection();
-    CopyFrameBeneathWater(m_pd3dDevice, w);
   } else if (w.mixer && w.mixed) {
     w.mixer->Mix(m_pd3dDevice);
     pond.m_pDiffuse = w.mixed->GetTexture();

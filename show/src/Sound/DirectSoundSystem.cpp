@@ -40,6 +40,10 @@ void CDirectSoundSystem::SetLoadingProgressHandler(ISoundLoadingProgress* handle
   SetSoundLoadingProgressHandler(handler);
 }
 
+int CDirectSoundSystem::CountLoadingSteps(int resourceId, const std::string& name, int kind) {
+  return SoundObject::CountLoadingSteps(WORD(resourceId), name, kind);
+}
+
 SoundObject* CDirectSoundSystem::CreateSound(int resourceId, const std::string& name, int kind, bool is3D) {
   SoundObject* sound = new SoundObject();
   if (FAILED(sound->Create(WORD(resourceId), name, kind, is3D))) {

@@ -14,6 +14,7 @@ class CDirectSoundSystem : public ISoundSystem {
   void SetPaused(bool paused) override;
   void ReleaseDevice() override;
   void SetLoadingProgressHandler(ISoundLoadingProgress* handler) override;
+  int CountLoadingSteps(int resourceId, const std::string& name, int kind) override;
 
   SoundObject* CreateSound(int resourceId, const std::string& name, int kind, bool is3D) override;
   void DestroySound(SoundObject* sound) override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <memory>
 
 #include "Engine/Log.h"
 #include "Engine/Object.h"
@@ -31,6 +32,14 @@ CSoundRead* CreateSoundReader(int readerKind) {
 }
 
 SoundObject::SoundObject() { GetSoundList().push_back(this); }
+
+int SoundObject::CountLoadingSteps(WORD resourceId, const std::string& name, int readerKind) {
+  std::unique_ptr<CSoundRead> reader(CreateSoundReader(readerKind));
+  if (!reader || FAILED(reader->Open(resourceId, name))) return 0;
+  const UINT size = std::min<UINT>(reader->GetSize(), DSBSIZE_MAX);
+  reader->Close();
+  return int((size + kReadChunk - 1) / kReadChunk) + 1;
+}
 
 SoundObject::~SoundObject() {
   delete m_pSoundRead;

@@ -28,6 +28,9 @@ class SoundObject {
   SoundObject(const SoundObject&) = delete;
   SoundObject& operator=(const SoundObject&) = delete;
 
+  // The loading steps that loading the sound reports (one after every chunk it reads, the last, empty
+  // read included), from its reader's size without decoding it; 0 when the reader cannot open it.
+  static int CountLoadingSteps(WORD resourceId, const std::string& name, int readerKind);
   // Loads the sound from the resource `resourceId` or the file `name` (empty name: "Sound id <id>"):
   // reader kind 0 WAV, 1 Ogg Vorbis. Fails, with no buffer left, when any step fails.
   HRESULT Create(WORD resourceId, const std::string& name, int readerKind, bool is3D);

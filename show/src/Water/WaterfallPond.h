@@ -125,9 +125,6 @@ class CWaterfallPond {
   IDirect3DTexture9* m_pFroth = nullptr;
   IDirect3DTexture9* m_pSimpleFroth = nullptr;
   IDirect3DTexture9* m_pShadow = nullptr;
-  // The frame as it stands before the water (the sea floor and what swims above it, in the under-water
-  // fog), read at the screen position: near the eye the water lets it through. Null: the water is opaque.
-  IDirect3DTexture9* m_pRefraction = nullptr;
   Camera* m_pCamera = nullptr;
   D3DXVECTOR4 m_WaterBackColor{0, 0, 0, 1};
   float m_fFogDensity = 0;
@@ -161,9 +158,6 @@ class CWaterfallPond {
   D3DXVECTOR2 m_BumpAttenuation{0, 0};
   float m_fBumpDepthPassBiasFactor = 0;
   D3DXVECTOR2 m_HeightColorAttenuation{0, 0};
-  // Where the frame beneath stops showing through the water: fully (as far as it ever does) up to x, none
-  // from y on (scene units from the eye).
-  D3DXVECTOR2 m_RefractionFade{0, 0};
   float m_fDepthDispl = 0, m_fDepthPassBias = 0;
   D3DXVECTOR2 m_SimpleFrothAlpha{0, 0};  // (deep, up)
   float m_fSimpleFrothTile = 0;
@@ -193,6 +187,7 @@ class CWaterfallPond {
   double Time();
 
   int m_nGeometryBuilds = 0;
+  bool m_bDeferGeometryBuilds = false;  // while the wave keys are registered
   // The tuning handlers reach into the pond: they go with it.
   TuningControl::CRegistrations m_TuningHandlers;
 };

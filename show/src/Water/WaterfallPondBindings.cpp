@@ -115,7 +115,6 @@ void CWaterfallPond::BindWaterVariables() {
   float4("BumpAttenuation", [this] { return D3DXVECTOR4(m_BumpAttenuation.x, m_BumpAttenuation.y, 0, 0); });
   float4("HeightColorAttenuation",
          [this] { return D3DXVECTOR4(m_HeightColorAttenuation.x, m_HeightColorAttenuation.y, 0, 0); });
-  float4("RefractionFade", [this] { return D3DXVECTOR4(m_RefractionFade.x, m_RefractionFade.y, 0, 0); });
   float4("DepthDispl", [this] { return D3DXVECTOR4(m_fDepthDispl, m_fDepthDispl, m_fDepthDispl, m_fDepthDispl); });
   float4("FrothTexCoordDispl", [this] { return D3DXVECTOR4(m_FrothDispl.x, m_FrothDispl.y, 0, 0); });
   float4("FrothTexCoordTile", [this] { return D3DXVECTOR4(m_FrothTile.x, m_FrothTile.y, 0, 0); });

@@ -5,12 +5,6 @@
 #include "Water/FFTWater.h"
 #include "Water/WaterfallPond.h"
 
-namespace {
-// The share of the frame beneath that the water lets through right at the eye; it fades out with the
-// see-through's own distances ("RefractionFade").
-const float kNearTransparency = 0.85f;
-}  // namespace
-
 void CWaterfallPond::Render() {
   if (!m_pMesh || !m_pCamera) return;
   if (m_bRebuildEffect || (m_WaterTechnique.GetName().empty() && !m_bEffectTried)) {
@@ -58,11 +52,6 @@ void CWaterfallPond::Render() {
   if (m_WaterTechnique.m_Variables.count("CustomLightDirection"))
     m_WaterTechnique.GetVariable("CustomLightDirection")
         .m_pVariable->SetFloat4(D3DXVECTOR4(m_CustomLightDirection.x, m_CustomLightDirection.y, m_CustomLightDirection.z, 1));
-  // How much of the frame beneath shows through the near water: none without its picture.
-  if (m_WaterTechnique.m_Variables.count("RefractionTexture"))
-    m_WaterTechnique.SetVariable("RefractionTexture", m_pRefraction);
-  if (m_WaterTechnique.m_Variables.count("RefractionWeight"))
-    m_WaterTechnique.SetVariable("RefractionWeight", D3DXVECTOR4(m_pRefraction ? kNearTransparency : 0, 0, 0, 0));
   if (m_WaterTechnique.m_Variables.count("DepthFactorShadow"))
     m_WaterTechnique.GetVariable("DepthFactorShadow")
         .m_pVariable->SetFloat4(D3DXVECTOR4(m_DepthFactorShadow.x, m_DepthFactorShadow.y, m_DepthFactorShadow.z, 0));

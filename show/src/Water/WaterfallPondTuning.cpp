@@ -1,6 +1,7 @@
 // CWaterfallPond::RegisterTuning: one change handler per tuning key under the pond's prefix, in the
 // order that matters (every registration runs its handler at once): the looks first, then the wave
-// geometry, whose first five settings each build the geometry anew, and the gravitation last.
+// geometry, built once when all its keys are read (its five shaping settings each build it anew when they
+// are edited later), and the gravitation last.
 #include <cmath>
 
 #include "Engine/Log.h"
@@ -67,8 +68,6 @@ void CWaterfallPond::RegisterLooks(TuningControl& t) {
   AddFloat(t, ".Bump.DepthPassBiasFactor", &m_fBumpDepthPassBiasFactor);
   AddFloat(t, ".Froth.HeightColorAttenuation.Min", &m_HeightColorAttenuation.x);
   AddFloat(t, ".Froth.HeightColorAttenuation.Max", &m_HeightColorAttenuation.y);
-  AddFloat(t, ".Refraction.Fade.Min", &m_RefractionFade.x);
-  AddFloat(t, ".Refraction.Fade.Max", &m_RefractionFade.y);
   AddFloat(t, ".DepthDispl", &m_fDepthDispl);
   AddFloat(t, ".DepthPassBias", &m_fDepthPassBias);
   AddFloat(t, ".Froth.Alpha.Up", &m_SimpleFrothAlpha.y);
@@ -110,10 +109,14 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
       ApplyLocation();
     });
   };
+  // While the keys are registered a build would read the spectrum for a grid size not yet known (a
+  // 32 x 32 spectrum file refused for the constructor's 64 x 64 grid, in the log): the geometry is built
+  // once after them.
+  m_bDeferGeometryBuilds = true;
   auto rebuilt = [this, &t, &wave](const char* key, float* target) {
     m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + key, [this, target](float v) {
       *target = v;
-      CreateFFTWater();
+      if (!m_bDeferGeometryBuilds) CreateFFTWater();
     });
   };
   located(".StabRadius.Min", &m_fStabRadiusMin);
@@ -141,10 +144,12 @@ void CWaterfallPond::RegisterWaves(TuningControl& t) {
       return;
     }
     m_nGridSize = size == 0 ? 1 : unsigned(size);
-    CreateFFTWater();
+    if (!m_bDeferGeometryBuilds) CreateFFTWater();
   });
   rebuilt(".WindX", &m_Wind[0]);
   rebuilt(".WindY", &m_Wind[1]);
+  m_bDeferGeometryBuilds = false;
+  CreateFFTWater();
   m_TuningHandlers.AddChangeHandler(t, m_strPrefix + wave + ".Gravitation", [](float v) {
     // The dispersion takes its square root: a constant of 0 or below (or no number) makes every height NaN.
     if (!(v > 0 && std::isfinite(v))) {
