@@ -64,6 +64,7 @@ void CQuorvaneApp::OnTuningChanged(const std::string& name, float value) {
 }
 
 void CQuorvaneApp::ReleaseScene() {
+  m_FrameCost.Log();
   ReportTuningKeysMissingFromText();
   ReleaseFishes();
   ReleaseWater();

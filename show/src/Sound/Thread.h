@@ -17,6 +17,10 @@ class CThreadT {
 
   virtual HANDLE GetThreadHandle() const { return m_hThread; }
 
+  // The CPU time (user and kernel) of every sound thread so far, those already gone included, in seconds:
+  // for the capture run's frame cost.
+  static double CpuSecondsOfAll();
+
  protected:
   // Starts the thread the first time, then wakes it from its wait.
   void WakeThread();
