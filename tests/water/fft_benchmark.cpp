@@ -149,6 +149,34 @@ void FFT2D_FFTW(benchmark::State& state) {
   TimeBatches(state, grids, [plan](fftw_complex* grid) { fftw_execute_dft(plan, grid, grid); });
 }
 
+// The two transforms batch by batch in turn in one loop, so that both meet the same load of the machine:
+// the counters give each one's time and the ratio of their sums.
+void FFT2D_OwnAgainstFFTW(benchmark::State& state) {
+  const int n = int(state.range(0));
+  SetFFTLanes(FFTLanes::kWidest);
+  Grids own(n), reference(n);
+  fftw_plan plan = FFTWPlans::Get().PlanFor(n);
+  double ownSeconds = 0, fftwSeconds = 0;
+  for (auto _ : state) {
+    own.Refill();
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) FFT2D(reinterpret_cast<ComplexDouble*>(own[k]), n);
+    auto end = std::chrono::steady_clock::now();
+    ownSeconds += std::chrono::duration<double>(end - start).count();
+    reference.Refill();
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) fftw_execute_dft(plan, reference[k], reference[k]);
+    end = std::chrono::steady_clock::now();
+    fftwSeconds += std::chrono::duration<double>(end - start).count();
+    benchmark::DoNotOptimize(own[kBatch - 1]);
+    benchmark::DoNotOptimize(reference[kBatch - 1]);
+  }
+  const double transforms = double(state.iterations()) * kBatch;
+  state.counters["own_ns"] = ownSeconds / transforms * 1e9;
+  state.counters["fftw_ns"] = fftwSeconds / transforms * 1e9;
+  state.counters["ratio"] = fftwSeconds > 0 ? ownSeconds / fftwSeconds : 0;
+}
+
 // A height field as the pond runs it: a generated spectrum, choppiness on, a running clock.
 void Update(benchmark::State& state, CFFTWater::CHeightField::Transform2D transform) {
   const int n = int(state.range(0));
@@ -173,6 +201,7 @@ BENCHMARK(FFT2D_Own)->Arg(32)->Arg(64)->UseManualTime();
 BENCHMARK(FFT2D_OwnSSE2)->Arg(32)->Arg(64)->UseManualTime();
 BENCHMARK(FFT2D_FFT1DLines)->Arg(32)->Arg(64)->UseManualTime();
 BENCHMARK(FFT2D_FFTW)->Arg(32)->Arg(64)->UseManualTime();
+BENCHMARK(FFT2D_OwnAgainstFFTW)->Arg(32)->Arg(64)->MinTime(2.0);
 BENCHMARK(HeightFieldUpdate_Own)->Arg(32)->Arg(64);
 BENCHMARK(HeightFieldUpdate_FFTW)->Arg(32)->Arg(64);
 

@@ -58,9 +58,9 @@ bool FFT1D(int m, double* x, double* y) {
 
 namespace {
 
-// Columns transformed together: 16 columns of both planes of a 64-row grid are 16 KB, which stays in
-// the first-level cache through all stages.
-const int kColumnStrip = 16;
+// Columns transformed together: 32 columns of both planes of a 64-row grid are 32 KB, which stay in the
+// first-level cache through all stages; the planes of a 32 x 32 grid are transformed whole.
+const int kColumnStrip = 32;
 
 // Doubles on 32-byte boundaries, as the AVX loads and stores want them.
 template <class T>
