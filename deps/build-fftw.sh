@@ -41,9 +41,14 @@ if ! (
   dpkg-source -x --no-check fftw3_*.dsc
   cd "$(ls -d "$ROOT"/src/fftw3-*/)"
   # MinGW has no memalign or posix_memalign that configure accepts: FFTW's own aligned allocator.
-  ./configure --host=x86_64-w64-mingw32 --prefix="$PREFIX" CC=x86_64-w64-mingw32-gcc-posix \
+  # Every SIMD set this machine's processors have (SSE2, AVX, AVX2 with FMA), so that the benchmark's
+  # reference is FFTW at its best. GCC cannot align the Win64 stack to 32 bytes, so an AVX register it
+  # spills may land on a 16-byte boundary: the assembler turns the aligned vector moves into unaligned
+  # ones, which cost the same on aligned data and never fault.
+  ./configure --host=x86_64-w64-mingw32 --prefix="$PREFIX" \
+    CC="x86_64-w64-mingw32-gcc-posix -Wa,-muse-unaligned-vector-move" \
     --enable-static --disable-shared --disable-fortran --disable-doc --disable-threads \
-    --enable-sse2 --enable-avx --with-our-malloc
+    --enable-sse2 --enable-avx --enable-avx2 --enable-fma --with-our-malloc
   make -j"$JOBS"
   make install
 ) >"$LOG" 2>&1; then

@@ -138,17 +138,32 @@ TEST_F(BufferManagerTest, AMemberJoiningAnUploadedPoolIsWrittenAtTheEnd) {
   EXPECT_EQ(buffer->m_Data[320], 9);
 }
 
-TEST_F(BufferManagerTest, DynamicPoolsRewriteEverythingWithDiscard) {
+// A dynamic pool's uploads follow one another through its buffer without overwriting what earlier
+// draws may still read; only the upload that starts again at the front discards.
+TEST_F(BufferManagerTest, DynamicPoolsWriteEverythingAsARingOfUploads) {
   auto a = Vertices(320, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY), b = Vertices(64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
   b->Prepare();
   FakeVertexBuffer* buffer = device.m_VertexBuffers.back();
-  buffer->m_Locks.clear();
-  Fill(*b, 5);
-  b->Prepare();
+  auto pool = b->m_pPool.lock();
+  EXPECT_EQ(pool->m_nCapacity, 160000u) << "room for four uploads, in whole growth steps";
   ASSERT_EQ(buffer->m_Locks.size(), 1u);
-  EXPECT_EQ(buffer->m_Locks[0].offset, 0u);
-  EXPECT_EQ(buffer->m_Locks[0].size, 384u);
   EXPECT_EQ(buffer->m_Locks[0].flags, DWORD(D3DLOCK_DISCARD));
+  buffer->m_Locks.clear();
+  // 384 bytes are twelve vertices: each upload starts four vertices further on, at 384 * k.
+  const UINT uploads = 160000 / 384;
+  for (UINT k = 1; k <= uploads; ++k) {
+    Fill(*b, uint8_t(k));
+    b->Prepare();
+    ASSERT_EQ(buffer->m_Locks.size(), size_t(k));
+    const auto& lock = buffer->m_Locks.back();
+    const UINT at = k < uploads ? 384 * k : 0;
+    EXPECT_EQ(lock.offset, at) << k;
+    EXPECT_EQ(lock.size, 384u) << k;
+    EXPECT_EQ(lock.flags, DWORD(at ? D3DLOCK_NOOVERWRITE : D3DLOCK_DISCARD)) << k;
+    EXPECT_EQ(a->m_nOffset, at) << k;
+    EXPECT_EQ(b->m_nOffset, at + 320) << k;
+    EXPECT_EQ(buffer->m_Data[at + 320], uint8_t(k)) << k;
+  }
 }
 
 TEST_F(BufferManagerTest, DeviceLossReleasesAndTheNextPrepareRebuildsThePool) {

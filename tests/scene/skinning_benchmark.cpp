@@ -1,10 +1,15 @@
-// The skinning loops over a full-size mesh: 65535 vertices of four influences each, with and without
-// tangent frames.
+// The skinning of the show's own skinned meshes, the shark's and the turtle's as the sea life sets them up
+// at quality 4 (their recipes' meshes and bones, the shipped tuning), one frame's skinning of both against
+// the 40 ms frame of 25 frames a second ("budget_share"); and for the loops' throughput a full-size mesh
+// of 65535 vertices of four influences each, with and without tangent frames.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "../sealife/SeaLifeWorld.h"
+#include "Engine/Mesh.h"
 #include "Engine/SkeletalAnimationModifier.h"
 
 namespace {
@@ -72,5 +77,34 @@ void SkinVerticesWithTangents(benchmark::State& state) {
   ReportBudgetShare(state);
 }
 BENCHMARK(SkinVerticesWithTangents);
+
+// One frame's skinning of every skinned mesh of the sea life at quality 4 (the shark and the turtle),
+// their bones moved by ten seconds of swimming first.
+void SkinTheShowsMeshes(benchmark::State& state) {
+  g_TimerMode = 1;
+  GetGlobalTimer()->SetSpeed(0.04f);
+  GetGlobalTimer()->SetTime(0);
+  SeaLifeTest::SeaLifeWorld world(4);
+  for (int i = 0; i < 250; ++i) world.Frame();
+  std::vector<std::pair<ObjectModifier*, Object*>> skinned;
+  double vertices = 0;
+  world.m_Scene.GetRoot()->ForEachDescendant([&](Object* object) {
+    for (ObjectModifier* modifier : object->GetModifiers()) {
+      if (!dynamic_cast<SkeletalAnimationModifierSSE*>(modifier)) continue;
+      skinned.push_back({modifier, object});
+      if (object->GetType() == Object::kGeomObject)
+        for (const RefPtr<Mesh>& mesh : static_cast<GeomObject*>(object)->GetParts()) vertices += mesh->GetVertexCount();
+    }
+  });
+  if (skinned.empty()) return state.SkipWithError("no skinned mesh in the sea life");
+  for (auto _ : state) {
+    GetGlobalTimer()->Update();
+    for (const auto& s : skinned) s.first->Modify(s.second);
+  }
+  state.counters["objects"] = double(skinned.size());
+  state.counters["vertices"] = vertices;
+  ReportBudgetShare(state);
+}
+BENCHMARK(SkinTheShowsMeshes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <memory>
 
 #include "Engine/GeomObject.h"
+#include "Engine/Mesh.h"
 #include "Engine/Scene.h"
 #include "Engine/TuningControl.h"
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
 #include "Scene.pb.h"
 #include "SeaLife/AquaFish.h"
+#include "SeaLife/FishBody.h"
 #include "SeaLife/FishSetup.h"
 #include "SeaLife/Shark.h"
 #include "SeaLifeTestUtil.h"
@@ -136,6 +138,21 @@ class FishScene : public SeaLifeTest::FixedClockTest {
   Scene scene_{nullptr};
   TuningControl tuning_;
 };
+
+// A school member's body blends its key shapes into its vertex buffer every frame: that buffer must be
+// a dynamic one, which takes the frame's upload without waiting for the draws of earlier frames.
+TEST_F(FishScene, APlainBodyPlaysItsKeyShapesFromADynamicBuffer) {
+  GeomObject* model =
+      AddGeometry("under_fish_small02", {SA::MeshBuilder::Box({-2, -0.5f, -1}, {0, 0.5f, 1})}, nullptr, D3DXVECTOR3(0, 0, 0), true);
+  ASSERT_FALSE(model->GetParts().empty());
+  ASSERT_TRUE(model->GetParts()[0]->m_pVertexBuffer);
+  EXPECT_FALSE(model->GetParts()[0]->m_pVertexBuffer->m_nUsage & D3DUSAGE_DYNAMIC);
+  CFishBody body;
+  body.Bind(1, &scene_, "under_fish_small02", true);
+  ASSERT_TRUE(body.IsBound());
+  EXPECT_TRUE(model->GetParts()[0]->m_pVertexBuffer->m_nUsage & D3DUSAGE_DYNAMIC);
+  body.Release();
+}
 
 TEST_F(FishScene, TemplatesAreClonedIntoFishAndPoolsAndTheAnimalsComeFromQualityTwo) {
   Build(true);

@@ -1,14 +1,17 @@
 // The vegetation's cost on the island at quality 4: generating the lawn at start-up (against loading the
-// island's scene file, in the same run), and a frame's culling and wind work (the lawn's culling, shader
-// constants and draws, the leaves' wind and order, the coral's sway, the palms' bends) against the scene
-// graph's own update of a frame and against the 40 ms frame budget of 25 frames a second.
+// island's scene file, in the same run), and a frame's work on the show's own lawn, leaves, coral and
+// palms (the lawn's culling, shader constants and draws, the leaves' wind and order, the coral's sway, the
+// palms' bends) against the 40 ms frame of 25 frames a second. The last lines give the ratios.
 //
 // The scene and the height map are loaded on Wine's device; the per-frame work then runs on a recording
 // fake device, so that only the program's own work is measured, not the renderer's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../materials/TestDevice.h"
@@ -95,16 +98,6 @@ void GenerateLawn(benchmark::State& state) {
 }
 BENCHMARK(GenerateLawn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The reference of the per-frame figure: the island's scene graph brought up to date once a frame.
-void SceneGraphUpdate(benchmark::State& state) {
-  Island& island = TheIsland();
-  for (auto _ : state) {
-    GetGlobalTimer()->Update();
-    island.scene->GetRoot()->Update();
-  }
-}
-BENCHMARK(SceneGraphUpdate)->Unit(benchmark::kMicrosecond);
-
 // A frame's vegetation work at quality 4, the camera at its resting place looking over the lagoon at the
 // lawn: the lawn's patch and area culling, its constants and draws; the leaves' order and wind; the
 // coral's phase and sway; the palms' bends.
@@ -175,4 +168,34 @@ void VegetationFrame(benchmark::State& state) {
 }
 BENCHMARK(VegetationFrame)->Unit(benchmark::kMicrosecond);
 
+// Seconds per iteration of each run by name, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+        m_Seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+  }
+  void PrintRatios() {
+    if (m_Seconds.count("GenerateLawn/iterations:5") && m_Seconds.count("LoadIslandScene/iterations:3"))
+      printf("ratio GenerateLawn    / LoadIslandScene %8.3f\n",
+             m_Seconds["GenerateLawn/iterations:5"] / m_Seconds["LoadIslandScene/iterations:3"]);
+    if (m_Seconds.count("VegetationFrame"))
+      printf("ratio VegetationFrame / 40 ms frame     %8.4f\n", m_Seconds["VegetationFrame"] / 0.040);
+  }
+
+ private:
+  std::map<std::string, double> m_Seconds;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,9 +1,11 @@
 // The wave spectrum's FFT and one whole height-field update (height and both displacements) at the two
-// grid sizes of the show, each against the same work done by FFTW in the same run; the last lines give
-// the ratios (own time / FFTW time).
+// grid sizes of the show, each against the same work done by FFTW (built with every SIMD set of the
+// processor, patient plans) in the same run; the transforms are timed alone, without copying their
+// input. The last lines give the ratios (own time / FFTW time).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +27,8 @@ class FFTWPlans {
     static FFTWPlans plans;
     return plans;
   }
-  // The plan is made on an array of FFTW's own alignment; data of another alignment goes through it.
+  // The plan is FFTW's best for the size (patient planning, a few seconds once), made on an array of
+  // FFTW's own alignment; data of another alignment goes through that array.
   bool Transform(ComplexDouble* data, int n) {
     Plan& plan = For(n);
     fftw_complex* cells = reinterpret_cast<fftw_complex*>(data);
@@ -38,8 +41,7 @@ class FFTWPlans {
     }
     return true;
   }
-  fftw_complex* Scratch(int n) { return For(n).scratch; }
-  void Execute(int n) { fftw_execute(For(n).plan); }
+  fftw_plan PlanFor(int n) { return For(n).plan; }
 
  private:
   struct Plan {
@@ -50,7 +52,7 @@ class FFTWPlans {
     Plan& plan = m_Plans[n];
     if (!plan.plan) {
       plan.scratch = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * size_t(n) * size_t(n)));
-      plan.plan = fftw_plan_dft_2d(n, n, plan.scratch, plan.scratch, FFTW_BACKWARD, FFTW_MEASURE);
+      plan.plan = fftw_plan_dft_2d(n, n, plan.scratch, plan.scratch, FFTW_BACKWARD, FFTW_PATIENT);
     }
     return plan;
   }
@@ -66,16 +68,52 @@ std::vector<ComplexDouble> RandomCells(int n) {
   return cells;
 }
 
+// The transforms are timed alone: each timed batch transforms kBatch grids, filled with the same input
+// before the clock starts (the unscaled transform of its own output would soon overflow), and the time
+// of a batch over kBatch is the time of one transform. The grids of a batch (256 KB at 32 x 32, 1 MB at
+// 64 x 64) stay in the second- or third-level cache, as the pond's one grid does between its frames.
+const int kBatch = 16;
+
+// A batch of grids of FFTW's alignment (which the FFTW plan was made for, and which FFT2D also takes).
+class Grids {
+ public:
+  explicit Grids(int n) : m_Input(RandomCells(n)) {
+    for (fftw_complex*& grid : m_Grids) grid = static_cast<fftw_complex*>(fftw_malloc(Bytes()));
+  }
+  ~Grids() {
+    for (fftw_complex* grid : m_Grids) fftw_free(grid);
+  }
+  Grids(const Grids&) = delete;
+  Grids& operator=(const Grids&) = delete;
+  void Refill() {
+    for (fftw_complex* grid : m_Grids) memcpy(grid, m_Input.data(), Bytes());
+  }
+  fftw_complex* operator[](int k) { return m_Grids[k]; }
+
+ private:
+  size_t Bytes() const { return m_Input.size() * sizeof(ComplexDouble); }
+  std::vector<ComplexDouble> m_Input;
+  fftw_complex* m_Grids[kBatch];
+};
+
+// Times `transform` on every grid of a refilled batch, the refill outside the timed span.
+template <class Transform>
+void TimeBatches(benchmark::State& state, Grids& grids, Transform transform) {
+  for (auto _ : state) {
+    grids.Refill();
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) transform(grids[k]);
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(grids[kBatch - 1]);
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count() / kBatch);
+  }
+}
+
 void OwnFFT2D(benchmark::State& state, FFTLanes lanes) {
   const int n = int(state.range(0));
   SetFFTLanes(lanes);
-  const std::vector<ComplexDouble> input = RandomCells(n);
-  std::vector<ComplexDouble> cells = input;
-  for (auto _ : state) {
-    memcpy(cells.data(), input.data(), cells.size() * sizeof(ComplexDouble));
-    FFT2D(cells.data(), n);
-    benchmark::DoNotOptimize(cells.data());
-  }
+  Grids grids(n);
+  TimeBatches(state, grids, [n](fftw_complex* grid) { FFT2D(reinterpret_cast<ComplexDouble*>(grid), n); });
   SetFFTLanes(FFTLanes::kWidest);
 }
 void FFT2D_Own(benchmark::State& state) { OwnFFT2D(state, FFTLanes::kWidest); }
@@ -86,33 +124,57 @@ void FFT2D_FFT1DLines(benchmark::State& state) {
   const int n = int(state.range(0));
   int m = 0;
   while ((1 << m) < n) ++m;
-  const std::vector<ComplexDouble> input = RandomCells(n);
-  std::vector<ComplexDouble> cells = input;
+  Grids grids(n);
   std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
-  for (auto _ : state) {
-    memcpy(cells.data(), input.data(), cells.size() * sizeof(ComplexDouble));
+  TimeBatches(state, grids, [&](fftw_complex* grid) {
+    ComplexDouble* cells = reinterpret_cast<ComplexDouble*>(grid);
     for (int pass = 0; pass < 2; ++pass) {
       const size_t step = pass == 0 ? size_t(n) : 1, lineStep = pass == 0 ? 1 : size_t(n);
       for (int line = 0; line < n; ++line) {
-        ComplexDouble* first = cells.data() + size_t(line) * lineStep;
+        ComplexDouble* first = cells + size_t(line) * lineStep;
         for (int k = 0; k < n; ++k) x[size_t(k)] = first[size_t(k) * step].re, y[size_t(k)] = first[size_t(k) * step].im;
         FFT1D(m, x.data(), y.data());
         for (int k = 0; k < n; ++k) first[size_t(k) * step] = {x[size_t(k)], y[size_t(k)]};
       }
     }
-    benchmark::DoNotOptimize(cells.data());
-  }
+  });
 }
 
+// FFTW's plan run on each grid of the batch in place (fftw_execute_dft: a plan made in place may be run
+// on other arrays of the same alignment).
 void FFT2D_FFTW(benchmark::State& state) {
   const int n = int(state.range(0));
-  const std::vector<ComplexDouble> input = RandomCells(n);
-  fftw_complex* cells = FFTWPlans::Get().Scratch(n);
+  Grids grids(n);
+  fftw_plan plan = FFTWPlans::Get().PlanFor(n);
+  TimeBatches(state, grids, [plan](fftw_complex* grid) { fftw_execute_dft(plan, grid, grid); });
+}
+
+// The two transforms batch by batch in turn in one loop, so that both meet the same load of the machine:
+// the counters give each one's time and the ratio of their sums.
+void FFT2D_OwnAgainstFFTW(benchmark::State& state) {
+  const int n = int(state.range(0));
+  SetFFTLanes(FFTLanes::kWidest);
+  Grids own(n), reference(n);
+  fftw_plan plan = FFTWPlans::Get().PlanFor(n);
+  double ownSeconds = 0, fftwSeconds = 0;
   for (auto _ : state) {
-    memcpy(cells, input.data(), input.size() * sizeof(ComplexDouble));
-    FFTWPlans::Get().Execute(n);
-    benchmark::DoNotOptimize(cells);
+    own.Refill();
+    auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) FFT2D(reinterpret_cast<ComplexDouble*>(own[k]), n);
+    auto end = std::chrono::steady_clock::now();
+    ownSeconds += std::chrono::duration<double>(end - start).count();
+    reference.Refill();
+    start = std::chrono::steady_clock::now();
+    for (int k = 0; k < kBatch; ++k) fftw_execute_dft(plan, reference[k], reference[k]);
+    end = std::chrono::steady_clock::now();
+    fftwSeconds += std::chrono::duration<double>(end - start).count();
+    benchmark::DoNotOptimize(own[kBatch - 1]);
+    benchmark::DoNotOptimize(reference[kBatch - 1]);
   }
+  const double transforms = double(state.iterations()) * kBatch;
+  state.counters["own_ns"] = ownSeconds / transforms * 1e9;
+  state.counters["fftw_ns"] = fftwSeconds / transforms * 1e9;
+  state.counters["ratio"] = fftwSeconds > 0 ? ownSeconds / fftwSeconds : 0;
 }
 
 // A height field as the pond runs it: a generated spectrum, choppiness on, a running clock.
@@ -135,10 +197,11 @@ void Update(benchmark::State& state, CFFTWater::CHeightField::Transform2D transf
 void HeightFieldUpdate_Own(benchmark::State& state) { Update(state, FFT2D); }
 void HeightFieldUpdate_FFTW(benchmark::State& state) { Update(state, FFTWTransform); }
 
-BENCHMARK(FFT2D_Own)->Arg(32)->Arg(64);
-BENCHMARK(FFT2D_OwnSSE2)->Arg(32)->Arg(64);
-BENCHMARK(FFT2D_FFT1DLines)->Arg(32)->Arg(64);
-BENCHMARK(FFT2D_FFTW)->Arg(32)->Arg(64);
+BENCHMARK(FFT2D_Own)->Arg(32)->Arg(64)->UseManualTime();
+BENCHMARK(FFT2D_OwnSSE2)->Arg(32)->Arg(64)->UseManualTime();
+BENCHMARK(FFT2D_FFT1DLines)->Arg(32)->Arg(64)->UseManualTime();
+BENCHMARK(FFT2D_FFTW)->Arg(32)->Arg(64)->UseManualTime();
+BENCHMARK(FFT2D_OwnAgainstFFTW)->Arg(32)->Arg(64)->MinTime(2.0);
 BENCHMARK(HeightFieldUpdate_Own)->Arg(32)->Arg(64);
 BENCHMARK(HeightFieldUpdate_FFTW)->Arg(32)->Arg(64);
 
@@ -147,13 +210,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // One run, or the median of repetitions (--benchmark_repetitions).
+    // One run, or the median of repetitions (--benchmark_repetitions), by name without "/manual_time".
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        m_Times[Plain(run.benchmark_name())] = run.GetAdjustedRealTime();
       else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_Times[run.run_name.str()] = run.GetAdjustedRealTime();
+        m_Times[Plain(run.run_name.str())] = run.GetAdjustedRealTime();
     }
   }
   void PrintRatio(const std::string& own, const std::string& reference) {
@@ -162,6 +225,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  static std::string Plain(std::string name) {
+    const std::string manual = "/manual_time";
+    if (name.size() > manual.size() && name.compare(name.size() - manual.size(), manual.size(), manual) == 0)
+      name.resize(name.size() - manual.size());
+    return name;
+  }
   std::map<std::string, double> m_Times;
 };
 

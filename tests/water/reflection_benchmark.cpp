@@ -1,7 +1,8 @@
-// The cost of the water's heaviest settings under the device at hand (Wine's software rendering here):
-// the planar reflection target cleared and blurred as the shipped tuning has it (2048 x 2048, total blur
-// 160), at half that size (quality 1), against one frame of the test resolution cleared and presented.
-// The last lines give the ratios to that frame.
+// The cost of the water's reflection under the device at hand (Wine's software rendering here), at the
+// sizes the show uses in a 1280 x 1024 frame: the planar reflection target is the frame's size (the
+// shipped 2048 x 2048 capped to the frame, qualities 2 to 4) or half of it (quality 1), cleared and
+// blurred with the shipped total blur of 160, and the frame's size without the blur; against one frame of
+// that size cleared and presented in the same run. The last lines give the ratios to that frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const int kWidth = 320, kHeight = 240;  // the capture runs' window
+const int kWidth = 1280, kHeight = 1024;  // the frame of the show's frame-rate figures
 
 TestDevice& Device() {
   static TestDevice device(kWidth, kHeight);
@@ -32,16 +33,16 @@ void Frame(benchmark::State& state) {
 }
 
 // The reflection target begun (cleared) and ended, then blurred, as the water set-up and every frame's
-// reflection do.
+// reflection do; its size is the frame's over the first argument.
 void ReflectionAndBlur(benchmark::State& state) {
   IDirect3DDevice9* device = Device().Get();
-  const unsigned size = unsigned(state.range(0));
+  const unsigned width = unsigned(kWidth / state.range(0)), height = unsigned(kHeight / state.range(0));
   CRenderToTexture target;
-  if (FAILED(target.Init(device, true, size, size)) || FAILED(target.CreateTexture())) {
+  if (FAILED(target.Init(device, true, width, height)) || FAILED(target.CreateTexture())) {
     state.SkipWithError("the reflection target cannot be made");
     return;
   }
-  CRandomBlur blur(device, target.m_pTexture, int(size), int(size));
+  CRandomBlur blur(device, target.m_pTexture, int(width), int(height));
   blur.SetTotalBlur(int(state.range(1)));
   for (auto _ : state) {
     device->BeginScene();
@@ -54,7 +55,7 @@ void ReflectionAndBlur(benchmark::State& state) {
 }
 
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReflectionAndBlur)->Args({2048, 160})->Args({1024, 160})->Args({2048, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(ReflectionAndBlur)->Args({1, 160})->Args({2, 160})->Args({1, 0})->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

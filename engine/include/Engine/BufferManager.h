@@ -35,8 +35,12 @@ class CBufferManager : public singleton<CBufferManager<Buffer, Format, MaxPoolEl
     // Releases the Direct3D buffer (device loss, manager deletion); live members lose their copy.
     void ReleaseBuffer();
 
+    // Uploads a dynamic pool's buffer holds one after another before it starts again from the front.
+    static const UINT kRingUploads = 4;
+
     UINT m_nSize = 0;
     UINT m_nCapacity = 0;
+    UINT m_nRingOffset = 0;  // where a dynamic pool's next upload goes
     DWORD m_nUsage = 0;
     D3DPOOL m_Pool = D3DPOOL_DEFAULT;
     Format m_Format = Format();

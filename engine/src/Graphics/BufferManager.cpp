@@ -125,6 +125,7 @@ QV_BUFFER_TEMPLATE
 void QV_MANAGER::TBufferInfo::ReleaseBuffer() {
   if (m_nCapacity) BufferKind<Buffer>::Count(-int(m_nCapacity));
   m_nCapacity = 0;
+  m_nRingOffset = 0;
   if (m_pBuffer) m_pBuffer->Release();
   m_pBuffer = nullptr;
   for (auto& weak : m_Members) {
@@ -143,14 +144,22 @@ void QV_MANAGER::TBufferInfo::UpdateManagedBuffers() {
     m_nElementCount = 0;
     return;
   }
+  const bool dynamic = (m_nUsage & D3DUSAGE_DYNAMIC) != 0;
+  // A dynamic pool is a ring of uploads: each writes the whole pool after the one before with
+  // no-overwrite, so the device never has to wait for draws that still read an earlier upload, and only
+  // the upload that comes round to the start again discards (the device renames the buffer then). Ring
+  // positions are whole multiples of four elements, so that an offset is a whole vertex or index and
+  // four-byte aligned.
+  const UINT element = m_nElementSize ? m_nElementSize : 1;
+  const UINT ringStep = (m_nSize + 4 * element - 1) / (4 * element) * (4 * element);
+  const UINT needed = dynamic ? ringStep * kRingUploads : m_nSize;
   bool recreated = false;
-  if (m_nCapacity < m_nSize) {
+  if (m_nCapacity < needed) {
     ReleaseBuffer();
     // A format without a known element size (a vertex format of 0 used with a declaration) grows in
     // bytes.
-    const UINT element = m_nElementSize ? m_nElementSize : 1;
     const UINT step = element * UINT(GrowElements);
-    const UINT capacity = (m_nSize / step + 1) * step;
+    const UINT capacity = (needed / step + 1) * step;
     IDirect3DDevice9* device = DeviceStateCache::Instance()->m_pDevice;
     HRESULT hr = device ? BufferKind<Buffer>::Create(device, capacity, m_nUsage, m_Format, m_Pool, &m_pBuffer)
                         : D3DERR_INVALIDCALL;
@@ -166,8 +175,11 @@ void QV_MANAGER::TBufferInfo::UpdateManagedBuffers() {
   }
   if (!m_pBuffer) return;
 
-  const bool dynamic = (m_nUsage & D3DUSAGE_DYNAMIC) != 0;
-  const DWORD flags = dynamic ? D3DLOCK_DISCARD : 0;
+  DWORD flags = 0;
+  if (dynamic) {
+    if (recreated || m_nRingOffset + ringStep > m_nCapacity) m_nRingOffset = 0;
+    flags = m_nRingOffset == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
+  }
 
   // The span to write: everything after a re-creation or for a dynamic pool; otherwise from the first
   // member that is not current to the last one (to the end once a member joined or died).
@@ -206,6 +218,7 @@ void QV_MANAGER::TBufferInfo::UpdateManagedBuffers() {
     }
   }
   if (toEnd) rangeEnd = m_nSize;
+  if (dynamic) rangeStart += m_nRingOffset, rangeEnd += m_nRingOffset;
 
   void* locked = nullptr;
   if (FAILED(m_pBuffer->Lock(rangeStart, rangeEnd - rangeStart, &locked, flags)) || !locked) return;
@@ -229,6 +242,7 @@ void QV_MANAGER::TBufferInfo::UpdateManagedBuffers() {
     ++i;
   }
   m_pBuffer->Unlock();
+  if (dynamic) m_nRingOffset += ringStep;
 
   if (unlinked) {
     m_nSize = 0;

@@ -69,6 +69,7 @@ void CQuorvaneApp::OnTuningChanged(const std::string& name, float value) {
 }
 
 void CQuorvaneApp::ReleaseScene() {
+  m_FrameCost.Log();
   ReportTuningKeysMissingFromText();
   m_SceneTuningHandlers.Clear();
   ReleaseFishes();

@@ -15,6 +15,7 @@
 #include "Director/CameraNoise.h"
 #include "Director/CustomFog.h"
 #include "Director/FogController.h"
+#include "Director/FrameCost.h"
 #include "Director/InteractiveCamera.h"
 #include "Engine/DXUtil.h"
 #include "Engine/ScreensaverApp.h"
@@ -221,6 +222,8 @@ class CQuorvaneApp : public CScreensaverApp {
   bool m_bFadeDone = false;
   // 0 until the first frame is drawn, 1 until its presentation is logged, then 2.
   int m_nRenderedFrames = 0;
+  // A capture run's time per frame by component, logged when the scene is released.
+  CFrameCost m_FrameCost;
 
   // The tuning handlers that reach into the scene's objects (cameras, lights, boats, the water's texture
   // mixer): they go with the scene, in ReleaseScene.

@@ -21,7 +21,8 @@ std::set<std::string>& FailedSteps() {
 }
 
 template <class Step>
-void RunFrameStep(const char* what, Step step) {
+void RunFrameStep(CFrameCost& cost, CFrameCost::Component component, const char* what, Step step) {
+  CFrameCost::Span span(cost, component);
   try {
     step();
   } catch (const std::exception& e) {
@@ -44,6 +45,7 @@ unsigned MillisecondsSinceProcessStart() {
 }  // namespace
 
 HRESULT CQuorvaneApp::FrameMove() {
+  CFrameCost::Span span(m_FrameCost, CFrameCost::kSound);
   if (m_nRenderedFrames == 1) {
     // The first frame was presented just before this frame began.
     m_nRenderedFrames = 2;
@@ -81,6 +83,8 @@ HRESULT CQuorvaneApp::FrameMove() {
 
 void CQuorvaneApp::RenderScene() {
   if (!m_pMainScene) return;
+  m_FrameCost.Enable(m_bTestingMode);
+  CFrameCost::Span frame(m_FrameCost, CFrameCost::kDirector);
   DeviceStateCache* cache = DeviceStateCache::Instance();
 
   // 1. Lights; the debug drawing of the last frame goes.
@@ -93,10 +97,10 @@ void CQuorvaneApp::RenderScene() {
     cache->SetSamplerState(sampler, D3DSAMP_MIPMAPLODBIAS, DirectorRules::FloatBits(*m_pMipMapLODBias));
 
   // 3. Boats, the scene graph, the camera.
-  RunFrameStep("Boats update", [this] { UpdateBoats(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Boats update", [this] { UpdateBoats(); });
   Object::s_pBillboardCamera = m_pMainScene->GetDefaultCamera();
   m_pMainScene->GetRoot()->Update();
-  RunFrameStep("Camera update", [this] { UpdateCamera(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Camera update", [this] { UpdateCamera(); });
 
   // 4. The camera with the under-water near plane.
   Camera* camera = m_pMainScene->GetDefaultCamera();
@@ -106,39 +110,39 @@ void CQuorvaneApp::RenderScene() {
   }
 
   // 5, 6. Fog by heading; the under-water fog on the device, the water and the clear colour.
-  RunFrameStep("Fog update", [this] {
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Fog update", [this] {
     UpdateFogDensity();
     UpdateFog();
     ApplyUnderwaterFog();
   });
 
   // 7. The sky.
-  RunFrameStep("Sky box", [this] { RenderSkybox(m_pSkybox); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Sky box", [this] { RenderSkybox(m_pSkybox); });
 
   // 8. Animated components.
-  if (m_bBoidsEnabled) RunFrameStep("Birds update", [this] { UpdateBoids(); });
-  RunFrameStep("Corals update", [this] { UpdateCorals(); });
-  RunFrameStep("Fish update", [this] { UpdateFishes(); });
+  if (m_bBoidsEnabled) RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Birds update", [this] { UpdateBoids(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kVegetation, "Corals update", [this] { UpdateCorals(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Fish update", [this] { UpdateFishes(); });
 
   // 9. Under water: the objects, the grass, then the fish, blended over both.
-  RunFrameStep("Under-water objects", [this] { RenderUnderwaterObjects(); });
-  RunFrameStep("Grass", [this] { RenderGrass(); });
-  RunFrameStep("Fish", [this] { RenderFishes(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Under-water objects", [this] { RenderUnderwaterObjects(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kVegetation, "Grass", [this] { RenderGrass(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Fish", [this] { RenderFishes(); });
 
   // 10. Plankton round the camera.
   if (camera) camera->Apply();
-  RunFrameStep("Plankton", [this, camera] { RenderPlankton(camera); });
+  RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Plankton", [this, camera] { RenderPlankton(camera); });
 
   // 11. Caustics and sun rays.
   if (!m_pCausticEnable) m_pCausticEnable = m_Tuning.GetValuePtr("Caustic.Enable");
   if (*m_pCausticEnable != 0)
-    RunFrameStep("Caustics", [this] {
+    RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Caustics", [this] {
       UpdateCausticProjection();
       UpdateSunRaysProjection();
     });
 
   // 12. The fog above water.
-  RunFrameStep("Fog", [this] { ApplyMainFog(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Fog", [this] { ApplyMainFog(); });
 
   // 13. The camera with the above-water near plane.
   if (camera) {
@@ -147,14 +151,14 @@ void CQuorvaneApp::RenderScene() {
   }
 
   // 14, 15. The water surface.
-  RunFrameStep("Water", [this] { RenderWater(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kWater, "Water", [this] { RenderWater(); });
 
   // 16, 17. Everything above water, clipped at the water.
   SetClipPlane();
-  RunFrameStep("Surface objects", [this] { RenderSurfaceObjects(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Surface objects", [this] { RenderSurfaceObjects(); });
 
   // 18. The water bike's spray.
-  RunFrameStep("Spray", [this] { RenderSpray(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kDirector, "Spray", [this] { RenderSpray(); });
 
   // 19. Palm leaves, blended and alpha-tested.
   if (HasLeaves()) {
@@ -163,17 +167,18 @@ void CQuorvaneApp::RenderScene() {
     cache->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     cache->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    RunFrameStep("Leaves", [this] { RenderLeaves(); });
+    RunFrameStep(m_FrameCost, CFrameCost::kVegetation, "Leaves", [this] { RenderLeaves(); });
     cache->PopStates();
   }
 
   // 20. Birds.
-  RunFrameStep("Birds", [this] { RenderBoids(); });
+  RunFrameStep(m_FrameCost, CFrameCost::kSeaLife, "Birds", [this] { RenderBoids(); });
 
   // 21. Fog and the clip plane off for the overlays.
   cache->SetRenderState(D3DRS_FOGENABLE, FALSE);
   cache->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
   if (m_nRenderedFrames == 0) m_nRenderedFrames = 1;
+  m_FrameCost.CountFrame();
 }
 
 void CQuorvaneApp::SetClipPlane() {

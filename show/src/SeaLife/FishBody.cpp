@@ -140,7 +140,10 @@ void CFishBody::Bind(float scaleFactor, Scene* scene, const std::string& name, b
     m_Bend.m_fBendLength = GetHalfExtents().x / 2.2f / f;
     m_Bend.m_Player.StartSeconds(start, end, 0, 1, -1, false);
   } else {
-    m_pBody->StartMeshAnimationSeconds(start, end, 0, 1, -1, false);
+    // The body's own mesh animation, which also makes its vertex buffers dynamic: the frame's blended
+    // key shapes are then uploaded with no-overwrite instead of waiting on a static pool's draws.
+    m_pBody->StartMeshAnimation(uint32_t(std::max(0, m_pBody->GetMeshAnimationStartTime())),
+                                uint32_t(std::max(0, m_pBody->GetMeshAnimationEndTime())), 0, 1, -1, false);
   }
 }
 

@@ -1,17 +1,61 @@
 // The worker threads' wake and end events, their start and their bounded end.
 #include "Sound/Thread.h"
 
+#include <set>
+
 #include "Engine/Log.h"
+
+namespace {
+
+// The live sound threads and the CPU time of those gone, under one lock (a music stream may be made on
+// the music's command thread).
+struct ThreadRegistry {
+  ThreadRegistry() { InitializeCriticalSection(&lock); }
+  CRITICAL_SECTION lock;
+  std::set<const CThreadT*> live;
+  double endedCpuSeconds = 0;
+};
+ThreadRegistry& Registry() {
+  static ThreadRegistry registry;
+  return registry;
+}
+
+double CpuSeconds(HANDLE thread) {
+  FILETIME created, exited, kernel, user;
+  if (!thread || !GetThreadTimes(thread, &created, &exited, &kernel, &user)) return 0;
+  const ULONGLONG k = (ULONGLONG(kernel.dwHighDateTime) << 32) | kernel.dwLowDateTime;
+  const ULONGLONG u = (ULONGLONG(user.dwHighDateTime) << 32) | user.dwLowDateTime;
+  return double(k + u) * 1e-7;
+}
+
+}  // namespace
+
+double CThreadT::CpuSecondsOfAll() {
+  ThreadRegistry& registry = Registry();
+  CriticalSectionHolder hold(&registry.lock);
+  double seconds = registry.endedCpuSeconds;
+  for (const CThreadT* thread : registry.live) seconds += CpuSeconds(thread->m_hThread);
+  return seconds;
+}
 
 CThreadT::CThreadT() : m_bStarted(false), m_bEnding(false) {
   m_hWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   m_hEnd = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ThreadRegistry& registry = Registry();
+  CriticalSectionHolder hold(&registry.lock);
+  registry.live.insert(this);
 }
 
 CThreadT::~CThreadT() {
   // A derived class that never ended its thread still gets it ended here (its body must not touch the
   // derived members any more by then: it only sees the end event).
   if (m_hThread && !m_bEnding.load()) EndThreadBeforeRelease();
+  {
+    ThreadRegistry& registry = Registry();
+    CriticalSectionHolder hold(&registry.lock);
+    registry.live.erase(this);
+    registry.endedCpuSeconds += CpuSeconds(m_hThread);
+  }
   if (m_hThread) CloseHandle(m_hThread);
   if (m_hWake) CloseHandle(m_hWake);
   if (m_hEnd) CloseHandle(m_hEnd);

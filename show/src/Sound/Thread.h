@@ -20,6 +20,10 @@ class CThreadT {
   // there is none), false (logged) while it still runs.
   bool TryEndThread(DWORD milliseconds) { return EndThread(milliseconds); }
 
+  // The CPU time (user and kernel) of every sound thread so far, those already gone included, in seconds:
+  // for the capture run's frame cost.
+  static double CpuSecondsOfAll();
+
  protected:
   // Starts the thread the first time, then wakes it from its wait.
   void WakeThread();

@@ -58,9 +58,9 @@ bool FFT1D(int m, double* x, double* y) {
 
 namespace {
 
-// Columns transformed together: 16 columns of both planes of a 64-row grid are 16 KB, which stays in
-// the first-level cache through all stages.
-const int kColumnStrip = 16;
+// Columns transformed together: 32 columns of both planes of a 64-row grid are 32 KB, which stay in the
+// first-level cache through all stages; the planes of a 32 x 32 grid are transformed whole.
+const int kColumnStrip = 32;
 
 // Doubles on 32-byte boundaries, as the AVX loads and stores want them.
 template <class T>
@@ -126,11 +126,12 @@ const FFTPlan& PlanFor(int m) {
 
 bool g_bUseAvx = ProcessorHasAvx();
 
-void ColumnStages(double* re, double* im, int width, size_t stride, const FFTStageTables& tables, bool avx) {
+void ColumnStages(double* re, double* im, int width, size_t stride, const FFTStageTables& tables, int first,
+                  bool avx) {
   if (avx)
-    RunColumnStagesAVX(re, im, width, stride, tables);
+    RunColumnStagesAVX(re, im, width, stride, tables, first);
   else
-    RunColumnStagesSSE2(re, im, width, stride, tables);
+    RunColumnStagesSSE2(re, im, width, stride, tables, first);
 }
 
 void TransposeRows(const double* from, double* to, const int* order, int n, bool avx) {
@@ -164,16 +165,17 @@ bool FFT2D(ComplexDouble* data, int n) {
   for (AlignedDoubles* plane : {&re, &im, &tre, &tim}) plane->resize(N * N);
   const int* reversed = plan.m_Reversed.data();
   const int strip = n < kColumnStrip ? n : kColumnStrip;
-  // The columns: plane row q holds grid row reversed(q), so the column transforms run across the rows.
+  // The columns: plane row q holds grid row reversed(q), so the column transforms run across the rows;
+  // their first two stages are done as the rows are read in.
   if (avx)
-    DeinterleaveRowsAVX(&data[0].re, reversed, re.data(), im.data(), n);
+    DeinterleaveRowsFirstStagesAVX(&data[0].re, reversed, re.data(), im.data(), n);
   else
-    DeinterleaveRowsSSE2(&data[0].re, reversed, re.data(), im.data(), n);
-  for (int k = 0; k < n; k += strip) ColumnStages(re.data() + k, im.data() + k, strip, N, plan.m_Tables, avx);
+    DeinterleaveRowsFirstStagesSSE2(&data[0].re, reversed, re.data(), im.data(), n);
+  for (int k = 0; k < n; k += strip) ColumnStages(re.data() + k, im.data() + k, strip, N, plan.m_Tables, 2, avx);
   // The rows: as the columns of the transposed planes, their positions again in bit-reversed order.
   TransposeRows(re.data(), tre.data(), reversed, n, avx);
   TransposeRows(im.data(), tim.data(), reversed, n, avx);
-  for (int k = 0; k < n; k += strip) ColumnStages(tre.data() + k, tim.data() + k, strip, N, plan.m_Tables, avx);
+  for (int k = 0; k < n; k += strip) ColumnStages(tre.data() + k, tim.data() + k, strip, N, plan.m_Tables, 0, avx);
   if (avx)
     TransposeInterleaveAVX(tre.data(), tim.data(), &data[0].re, n);
   else

@@ -18,14 +18,20 @@ struct FFTStageTables {
   const double* const* twiddleIm;
 };
 
-// All stages down `width` columns (a multiple of 4) of planes with `stride` doubles a row; the rows are
-// in bit-reversed order. Plane rows start on 32-byte boundaries.
-void RunColumnStagesSSE2(double* re, double* im, int width, size_t stride, const FFTStageTables& tables);
-void RunColumnStagesAVX(double* re, double* im, int width, size_t stride, const FFTStageTables& tables);
+// The stages from `first` (0 or 2) to the last down `width` columns (a multiple of 4) of planes with
+// `stride` doubles a row; the rows are in bit-reversed order. Plane rows start on 32-byte boundaries.
+// Butterflies whose twiddle factor is exactly 1 or i (all of stages 0 and 1, the first of every later
+// stage) are done without multiplying: the same values as the full butterfly, except that a zero may
+// come out with the other sign.
+void RunColumnStagesSSE2(double* re, double* im, int width, size_t stride, const FFTStageTables& tables,
+                         int first);
+void RunColumnStagesAVX(double* re, double* im, int width, size_t stride, const FFTStageTables& tables,
+                        int first);
 
-// Plane row q = the real and imaginary parts of row order[q] of the n x n complex cells.
-void DeinterleaveRowsSSE2(const double* cells, const int* order, double* re, double* im, int n);
-void DeinterleaveRowsAVX(const double* cells, const int* order, double* re, double* im, int n);
+// Plane row q = the real and imaginary parts of row order[q] of the n x n complex cells, with stages 0
+// and 1 of the columns done on the way (n >= 4).
+void DeinterleaveRowsFirstStagesSSE2(const double* cells, const int* order, double* re, double* im, int n);
+void DeinterleaveRowsFirstStagesAVX(const double* cells, const int* order, double* re, double* im, int n);
 
 // Row order[c] of plane `to` = column c of plane `from`; both n x n with n doubles a row (n a multiple
 // of 4).

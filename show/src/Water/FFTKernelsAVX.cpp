@@ -16,11 +16,11 @@ struct Lanes4 {
   static V Sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
   // Four complex cells (re, im, ...) into four real and four imaginary parts.
-  static void Deinterleave(const double* cells, double* re, double* im) {
+  static void LoadCells(const double* cells, V& re, V& im) {
     const V a = _mm256_loadu_pd(cells), b = _mm256_loadu_pd(cells + 4);
     const V low = _mm256_permute2f128_pd(a, b, 0x20), high = _mm256_permute2f128_pd(a, b, 0x31);
-    _mm256_store_pd(re, _mm256_unpacklo_pd(low, high));
-    _mm256_store_pd(im, _mm256_unpackhi_pd(low, high));
+    re = _mm256_unpacklo_pd(low, high);
+    im = _mm256_unpackhi_pd(low, high);
   }
   // Rows r0 .. r3 of a 4 x 4 block into its columns.
   static void Turn(V& r0, V& r1, V& r2, V& r3) {
@@ -65,12 +65,13 @@ struct Lanes4 {
 
 }  // namespace
 
-void RunColumnStagesAVX(double* re, double* im, int width, size_t stride, const FFTStageTables& tables) {
-  ColumnStages<Lanes4>(re, im, width, stride, tables);
+void RunColumnStagesAVX(double* re, double* im, int width, size_t stride, const FFTStageTables& tables,
+                        int first) {
+  ColumnStages<Lanes4>(re, im, width, stride, tables, first);
 }
 
-void DeinterleaveRowsAVX(const double* cells, const int* order, double* re, double* im, int n) {
-  DeinterleaveRows<Lanes4>(cells, order, re, im, n);
+void DeinterleaveRowsFirstStagesAVX(const double* cells, const int* order, double* re, double* im, int n) {
+  DeinterleaveRowsFirstStages<Lanes4>(cells, order, re, im, n);
 }
 
 void TransposeRowsAVX(const double* from, double* to, const int* order, int n) {
