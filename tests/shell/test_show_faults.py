@@ -112,8 +112,14 @@ class ShowFaults(h.InstalledShowCase):
 
         log = h.read_text(self.log_path)
         told = [line for line in log.splitlines() if 'two.ogg' in line]
-        self.assertEqual(len(told), 1, 'the lost file is not told in one line:\n' + '\n'.join(told))
-        self.assertIn('holds no sound any more', told[0])
+        # Told once: by the reader when the file went while it was open, or, when it went while closed
+        # (only the playing track and the next one are open), by its failed opening; never at each round.
+        if told and 'holds no sound any more' in told[0]:
+            self.assertEqual(len(told), 1, 'the lost file is not told in one line:\n' + '\n'.join(told))
+        else:
+            self.assertEqual(len(told), 2, 'the lost file is not told once:\n' + '\n'.join(told))
+            self.assertIn('FAILED', told[0])
+            self.assertIn('cannot be opened and is skipped', told[1])
         self.assertNotIn('EXCEPTION', log)
 
     def test_a_log_folder_that_cannot_be_written(self):
