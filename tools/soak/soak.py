@@ -40,16 +40,17 @@ def parse_args():
     parser.add_argument('--interval', type=float, default=10.0, help='seconds between samples')
     parser.add_argument('--settle', type=float, default=60.0, help='seconds after the first frame not judged')
     parser.add_argument('--window', default='', help='WIDTHxHEIGHT: a window instead of the full screen')
-    parser.add_argument('--out', default='', help='folder for the CSV files (default: BUILD/soak.work)')
+    parser.add_argument('--out', default='', help='folder for the CSV files and the run\'s Wine environment (default: BUILD/soak.work); '
+                        'runs side by side need folders of their own')
     return parser.parse_args()
 
 
-def prepare_harness(build):
+def prepare_harness(build, workdir):
     """The variables the end-to-end harness reads, then the harness itself."""
     os.environ['QV_WINE_RUN'] = os.path.join(build, 'wine-run')
     os.environ['QV_BUILD_DIR'] = build
     os.environ['QV_SOURCE_DIR'] = SOURCE
-    os.environ['QV_TEST_WORKDIR'] = os.path.join(build, 'soak.work')
+    os.environ['QV_TEST_WORKDIR'] = workdir
     os.environ['QV_EXE_quorshow'] = os.path.join(build, 'show', 'quorshow.exe')
     os.environ['QV_EXE_quorsaver'] = os.path.join(build, 'saver', 'quorsaver.scr')
     for name in ('QV_EXE_quorshow', 'QV_EXE_quorsaver', 'QV_WINE_RUN'):
@@ -173,11 +174,11 @@ def judge(samples, settle):
 def main():
     args = parse_args()
     build = os.path.abspath(args.build)
-    h = prepare_harness(build)
+    out_folder = os.path.abspath(args.out or os.path.join(build, 'soak.work'))
+    h = prepare_harness(build, out_folder)
     probe = os.path.join(build, 'tools', 'soak', 'soak_probe.exe')
     if not os.path.exists(probe):
         raise SystemExit('soak: %s is missing; build first' % probe)
-    out_folder = os.path.abspath(args.out or os.path.join(build, 'soak.work'))
     os.makedirs(out_folder, exist_ok=True)
     failed = False
     summary = []
