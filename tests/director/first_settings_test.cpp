@@ -9,28 +9,13 @@
 
 #include "Director/QuorvaneApp.h"
 
+#include "OwnMachineKey.h"
+
 namespace {
 
 class FirstSettings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_Path = std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
-    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_Path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_Machine,
-                              nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_Machine), ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    RegCloseKey(m_Machine);
-    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
-  }
-  void Store(const char* name, const char* text) {
-    RegSetKeyValueA(m_Machine, "Software\\Kelvatry\\Quorvane 3D Screensaver", name, REG_SZ, text,
-                    DWORD(strlen(text) + 1));
-  }
+  void Store(const char* name, const char* text) { m_Own.StoreProductValue(name, text); }
   // The settings as the program reads them: once before Direct3D exists, once after, on a device with
   // pixel shader 3.0 and 512 MB (the dialog's quality 4) or pixel shader 2.0 (its quality 0).
   static void ReadTwice(CQuorvaneApp& app, int pixelShaderMajor) {
@@ -43,8 +28,7 @@ class FirstSettings : public ::testing::Test {
     app.m_pD3D = nullptr;
   }
 
-  std::string m_Path;
-  HKEY m_Machine = nullptr;
+  OwnMachineKey m_Own;
 };
 
 TEST_F(FirstSettings, AFreshInstallGetsTheAntialiasingOfItsDevicesQuality) {

@@ -14,27 +14,15 @@
 #include "Scene.pb.h"
 #include "ShellDoubles.h"
 
+#include "OwnMachineKey.h"
+
 namespace {
 
 class ShellSettings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_Path = std::string("Software\\QuorvaneTests\\") + info->test_suite_name() + "." + info->name();
-    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, m_Path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_Machine,
-                              nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_Machine), ERROR_SUCCESS);
-  }
-  void TearDown() override {
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    RegCloseKey(m_Machine);
-    RegDeleteTreeA(HKEY_CURRENT_USER, m_Path.c_str());
-  }
   void Store(const std::string& name, const std::string& text) {
     HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(m_Machine, "Software\\Kelvatry\\Quorvane 3D Screensaver", 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(m_Own.Machine(), "Software\\Kelvatry\\Quorvane 3D Screensaver", 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size()));
@@ -51,8 +39,7 @@ class ShellSettings : public ::testing::Test {
     return shell;
   }
 
-  std::string m_Path;
-  HKEY m_Machine = nullptr;
+  OwnMachineKey m_Own;
 };
 
 TEST_F(ShellSettings, AFreshInstallationHasExactlyTheDeclaredDefaults) {
@@ -101,7 +88,7 @@ TEST_F(ShellSettings, TheInstallationFolderFallsBackInOrder) {
   EXPECT_FALSE(own.empty());
   EXPECT_EQ(own.back(), '\\') << "the program's own folder";
   HKEY uninstall;
-  ASSERT_EQ(RegCreateKeyExA(m_Machine,
+  ASSERT_EQ(RegCreateKeyExA(m_Own.Machine(),
                             "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane 3D Screensaver and "
                             "Animated Wallpaper_is1",
                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &uninstall, nullptr),

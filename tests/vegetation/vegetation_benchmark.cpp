@@ -31,6 +31,8 @@
 #include "Vegetation/LeavesSetup.h"
 #include "Vegetation/PalmBends.h"
 
+#include "BenchmarkSeconds.h"
+
 namespace {
 
 // The island loaded once for all benchmarks.
@@ -169,33 +171,14 @@ void VegetationFrame(benchmark::State& state) {
 BENCHMARK(VegetationFrame)->Unit(benchmark::kMicrosecond);
 
 // Seconds per iteration of each run by name, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-        m_Seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-  }
-  void PrintRatios() {
-    if (m_Seconds.count("GenerateLawn/iterations:5") && m_Seconds.count("LoadIslandScene/iterations:3"))
-      printf("ratio GenerateLawn    / LoadIslandScene %8.3f\n",
-             m_Seconds["GenerateLawn/iterations:5"] / m_Seconds["LoadIslandScene/iterations:3"]);
-    if (m_Seconds.count("VegetationFrame"))
-      printf("ratio VegetationFrame / 40 ms frame     %8.4f\n", m_Seconds["VegetationFrame"] / 0.040);
-  }
-
- private:
-  std::map<std::string, double> m_Seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchmarkSeconds reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatio("GenerateLawn/iterations:5", "LoadIslandScene/iterations:3", "GenerateLawn");
+  reporter.PrintFrameShare("VegetationFrame");
   benchmark::Shutdown();
   return 0;
 }

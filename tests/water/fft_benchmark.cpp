@@ -18,6 +18,8 @@
 #include "Water/FFTWater.h"
 #include "Water/WaveSpectrum.h"
 
+#include "BenchmarkSeconds.h"
+
 namespace {
 
 // FFTW's in-place backward (positive exponent, unscaled) n x n transform: the same transform as FFT2D.
@@ -206,39 +208,11 @@ BENCHMARK(HeightFieldUpdate_Own)->Arg(32)->Arg(64);
 BENCHMARK(HeightFieldUpdate_FFTW)->Arg(32)->Arg(64);
 
 // The console report, and each run's time per iteration kept by name for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // One run, or the median of repetitions (--benchmark_repetitions), by name without "/manual_time".
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        m_Times[Plain(run.benchmark_name())] = run.GetAdjustedRealTime();
-      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_Times[Plain(run.run_name.str())] = run.GetAdjustedRealTime();
-    }
-  }
-  void PrintRatio(const std::string& own, const std::string& reference) {
-    if (!m_Times.count(own) || !m_Times.count(reference) || m_Times[reference] <= 0) return;
-    printf("ratio %-28s / %-24s %6.2f\n", own.c_str(), reference.c_str(), m_Times[own] / m_Times[reference]);
-  }
-
- private:
-  static std::string Plain(std::string name) {
-    const std::string manual = "/manual_time";
-    if (name.size() > manual.size() && name.compare(name.size() - manual.size(), manual.size(), manual) == 0)
-      name.resize(name.size() - manual.size());
-    return name;
-  }
-  std::map<std::string, double> m_Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchmarkSeconds reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printf("(AVX %s)\n", ProcessorHasAvx() ? "available" : "not available");
   for (const char* n : {"32", "64"}) {

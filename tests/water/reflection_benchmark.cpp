@@ -14,6 +14,8 @@
 #include "Engine/DeviceStateCache.h"
 #include "Engine/RenderToTexture.h"
 
+#include "BenchmarkSeconds.h"
+
 namespace {
 
 const int kWidth = 1280, kHeight = 1024;  // the frame of the show's frame-rate figures
@@ -57,30 +59,14 @@ void ReflectionAndBlur(benchmark::State& state) {
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReflectionAndBlur)->Args({1, 160})->Args({2, 160})->Args({1, 0})->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void PrintRatios() {
-    if (!m_Times.count("Frame") || m_Times["Frame"] <= 0) return;
-    for (const auto& t : m_Times)
-      if (t.first != "Frame") printf("ratio %-28s / Frame %8.1f\n", t.first.c_str(), t.second / m_Times["Frame"]);
-  }
-
- private:
-  std::map<std::string, double> m_Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchmarkSeconds reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  for (const auto& measured : reporter.All())
+    if (measured.first != "Frame") reporter.PrintRatio(measured.first, "Frame");
   benchmark::Shutdown();
   return 0;
 }

@@ -22,13 +22,15 @@
 #include "Water/FFTWater.h"
 #include "Water/WaveSpectrum.h"
 
+#include "BenchmarkSeconds.h"
+
 namespace Island {
 void AddWater(SceneAuthoring::SceneBuilder& scene);
 }
 
 namespace {
 
-const double kFrameSeconds = 0.040;
+const double kFrameSeconds = BenchmarkSeconds::kFrameSeconds;
 
 // The island's water mesh and the pond's wave geometry over it, set up as the pond does with the shipped
 // tuning.
@@ -124,39 +126,14 @@ BENCHMARK(WaterUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HeightFieldUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MeshSteps)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      // GetAdjustedRealTime is in the run's unit (microseconds here); seconds per iteration:
-      const double seconds = run.real_accumulated_time / double(run.iterations);
-      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-        m_Seconds[run.benchmark_name()] = seconds;
-      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        m_Seconds[run.run_name.str()] = run.GetAdjustedRealTime() * 1e-6;
-    }
-  }
-  void PrintRatios() {
-    for (const char* name : {"WaterUpdate", "HeightFieldUpdate", "MeshSteps"})
-      if (m_Seconds.count(name))
-        printf("ratio %-18s / 40 ms frame      %8.4f\n", name, m_Seconds[name] / kFrameSeconds);
-    if (m_Seconds.count("MeshSteps") && m_Seconds.count("HeightFieldUpdate") && m_Seconds["HeightFieldUpdate"] > 0)
-      printf("ratio %-18s / HeightFieldUpdate %8.4f\n", "MeshSteps", m_Seconds["MeshSteps"] / m_Seconds["HeightFieldUpdate"]);
-  }
-
- private:
-  std::map<std::string, double> m_Seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  BenchmarkSeconds reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  for (const char* name : {"WaterUpdate", "HeightFieldUpdate", "MeshSteps"}) reporter.PrintFrameShare(name);
+  reporter.PrintRatio("MeshSteps", "HeightFieldUpdate");
   benchmark::Shutdown();
   return 0;
 }
