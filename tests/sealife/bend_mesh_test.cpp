@@ -14,6 +14,7 @@
 #include "SceneAuthoring/MeshBuilder.h"
 #include "SceneAuthoring/SceneBuilder.h"
 #include "Scene.pb.h"
+#include "BackBufferPixels.h"
 #include "SeaLife/BendMeshAnimation.h"
 #include "SeaLifeTestUtil.h"
 #include "TestDevice.h"
@@ -183,25 +184,6 @@ TEST_F(BendDevice, TheProgramsAssembleAndABentBodyLeavesItsStraightOutline) {
   EXPECT_GT(bent, 0);
   EXPECT_NE(straight, bent);
   EXPECT_EQ(mark.Text().find("FAILED"), std::string::npos) << mark.Text();
-}
-
-// The back buffer read back whole, 0xRRGGBB row by row; empty when it cannot be read.
-std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice9* device, int width, int height) {
-  std::vector<uint32_t> pixels;
-  IDirect3DSurface9 *back = nullptr, *copy = nullptr;
-  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-  device->CreateOffscreenPlainSurface(UINT(width), UINT(height), D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-  D3DLOCKED_RECT locked;
-  if (back && copy && SUCCEEDED(device->GetRenderTargetData(back, copy)) &&
-      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        pixels.push_back(static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] & 0xFFFFFF);
-    copy->UnlockRect();
-  }
-  if (copy) copy->Release();
-  if (back) back->Release();
-  return pixels;
 }
 
 // One small square facing -y around `centre` (half size `half`), as a body of two equal key meshes.
