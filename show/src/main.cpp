@@ -9,24 +9,8 @@
 #include "Director/QuorvaneApp.h"
 #include "Engine/Log.h"
 #include "Engine/ShellTranslation.h"
-#include "LanguageTable.h"
+#include "LanguageTableTranslator.h"
 #include "Sound/DirectSoundSystem.h"
-
-namespace {
-
-// The shell's texts come from the program's localisation table, block "Screensaver".
-class LanguageTableTranslator : public IShellTranslator {
- public:
-  bool SelectLanguage(const std::string& tag) override {
-    const bool found = g_LanguageTable.SetLanguage(tag);
-    g_LanguageTable.SelectTextBlock("Screensaver");
-    return found;
-  }
-  std::string Translate(const std::string& text) override { return g_LanguageTable.Translate(text); }
-  std::wstring TranslateToWide(const std::string& text) override { return g_LanguageTable.TranslateToWide(text); }
-};
-
-}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   int result = 0;

@@ -99,16 +99,21 @@ TEST(BendGeometry, TheTailBendsOnACircleAndTheHeadStays) {
   EXPECT_EQ(BendMeshAnimation::BendPosition(D3DXVECTOR3(-5, 0, 1), 0, angle), D3DXVECTOR3(-5, 0, 1));
 }
 
+// A fish body named `name` of two equal key meshes, as the scene file holds it.
+std::unique_ptr<GeomObject> TwoKeyBody(const char* name, const SA::MeshBuilder& mesh) {
+  SA::MeshBuilder second = mesh;
+  SA::GeomObjectBuilder builder(name);
+  builder.AddMesh(mesh).AddMeshFrame(1000, {second});
+  ScenePack::GeomObject record;
+  builder.WriteTo(&record);
+  return std::unique_ptr<GeomObject>(new GeomObject(record, nullptr));
+}
+
 // A two-key strip along -x in the vertex format given, its texture coordinates running along it.
 std::unique_ptr<GeomObject> Strip(uint32_t fvf, bool upright) {
   SA::MeshBuilder strip = SA::MeshBuilder::Grid(-20, -1, 0, 1, 20, 1, fvf, 1, 1);
   if (upright) strip.Transform(SA::Matrix4::RotationX(1.5707964f));
-  SA::MeshBuilder second = strip;
-  SA::GeomObjectBuilder builder("Fish_test_01_body");
-  builder.AddMesh(strip).AddMeshFrame(1000, {second});
-  ScenePack::GeomObject record;
-  builder.WriteTo(&record);
-  return std::unique_ptr<GeomObject>(new GeomObject(record, nullptr));
+  return TwoKeyBody("Fish_test_01_body", strip);
 }
 
 TEST(BendVertices, TextureCoordinatesComeFromWhereTheFormatKeepsThem) {
@@ -197,12 +202,7 @@ std::unique_ptr<GeomObject> Marker(const D3DXVECTOR3& centre, float half) {
   }
   square.AddTriangle(0, 1, 3);
   square.AddTriangle(0, 3, 2);
-  SA::MeshBuilder second = square;
-  SA::GeomObjectBuilder builder("Fish_marker_01_body");
-  builder.AddMesh(square).AddMeshFrame(1000, {second});
-  ScenePack::GeomObject record;
-  builder.WriteTo(&record);
-  return std::unique_ptr<GeomObject>(new GeomObject(record, nullptr));
+  return TwoKeyBody("Fish_marker_01_body", square);
 }
 
 // Squares at known places along the body, drawn bent by the program at several angles, signs included:

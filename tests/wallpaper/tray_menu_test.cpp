@@ -10,22 +10,16 @@
 #include "../shell/ShellDoubles.h"
 #include "Engine/ShellTranslation.h"
 #include "Engine/TrayMenu.h"
-#include "LanguageTable.h"
+#include "LanguageTableTranslator.h"
 
 namespace {
 
 // The show program's translator: its own localisation table, block "Screensaver".
-class TableTranslator : public IShellTranslator {
+// The show program's own translator, installed for the test's lifetime.
+class TableTranslator : public LanguageTableTranslator {
  public:
   TableTranslator() { SetShellTranslator(this); }
   ~TableTranslator() override { SetShellTranslator(nullptr); }
-  bool SelectLanguage(const std::string& tag) override {
-    const bool found = g_LanguageTable.SetLanguage(tag);
-    g_LanguageTable.SelectTextBlock("Screensaver");
-    return found;
-  }
-  std::string Translate(const std::string& text) override { return g_LanguageTable.Translate(text); }
-  std::wstring TranslateToWide(const std::string& text) override { return g_LanguageTable.TranslateToWide(text); }
 };
 
 // The machine and user keys of the process mapped onto fresh keys of the test's own.
