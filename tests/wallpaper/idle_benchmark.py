@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the show costs while it shows nothing: CPU and thread wake-ups of a wallpaper paused by a
 screensaver, of a wallpaper stopped from its tray, and of a minimised windowed show, beside the same
-programs while they render.
+programs while they render, and beside two references: a program that only waits for messages, and one that
+also holds a DirectSound device with its buffers stopped, as the show does while it pauses.
 
 In a private Wine environment per round with the programs installed (a Windows 10 prefix and the stand-in
 desktop of the wallpaper test) it measures, over the given seconds each, the Wine process's user and system time
@@ -94,6 +95,18 @@ def run_round(h, env, record):
             time.sleep(2)
             record('windowed show minimised', windowed.process.pid)
             post(WM_SYSCOMMAND, SC_RESTORE, 0)
+    # What Wine spends on any waiting process, and on one that holds a stopped sound device as the show
+    # does while it pauses: the floor under the figures above.
+    for name, mode in (('reference: a program that only waits', '/wait'),
+                       ('reference: the same with a stopped sound device', '/sound')):
+        with h.Program(h.exe('qv_idle_reference'), [mode], cwd=env.root) as reference:
+            deadline = time.time() + 120
+            while 'ready' not in reference.output():
+                if not reference.running() or time.time() > deadline:
+                    raise SystemExit('the idle reference did not start: %s' % reference.output())
+                time.sleep(0.25)
+            time.sleep(2)
+            record(name, reference.process.pid)
 
 
 def main():
@@ -107,7 +120,8 @@ def main():
                       QV_TEST_WORKDIR=os.path.join(build, 'idle_benchmark.work'),
                       QV_EXE_quorshow=os.path.join(build, 'show', 'quorshow.exe'),
                       QV_EXE_quorsaver=os.path.join(build, 'saver', 'quorsaver.scr'),
-                      QV_EXE_qv_desktop=os.path.join(build, 'tests', 'wallpaper', 'qv_desktop.exe'))
+                      QV_EXE_qv_desktop=os.path.join(build, 'tests', 'wallpaper', 'qv_desktop.exe'),
+                      QV_EXE_qv_idle_reference=os.path.join(build, 'tests', 'wallpaper', 'qv_idle_reference.exe'))
     sys.path.insert(0, os.path.join(SOURCE, 'tests', 'e2e'))
     import qvharness as h
     h.WINE_RUN = os.environ['QV_WINE_RUN']
@@ -126,7 +140,7 @@ def main():
     for name, values in results.items():
         cpu = sorted(v[0] for v in values)
         woken = sorted(v[1] for v in values)
-        print('%-36s CPU %6.1f %% of a core (%.1f-%.1f), wake-ups %6.0f/s (%.0f-%.0f)' %
+        print('%-48s CPU %6.1f %% of a core (%.1f-%.1f), wake-ups %6.0f/s (%.0f-%.0f)' %
               (name, statistics.median(cpu), cpu[0], cpu[-1], statistics.median(woken), woken[0], woken[-1]))
 
 
