@@ -90,7 +90,7 @@ class FFTPlan {
  private:
   std::vector<AlignedDoubles> m_Re, m_Im;
   std::vector<const double*> m_RePointers, m_ImPointers;
-  AlignedDoubles m_RowLast;
+  AlignedDoubles m_LastRe, m_LastIm;
 };
 
 FFTPlan::FFTPlan(int m) : m_Reversed(size_t(1) << m), m_Re(size_t(m)), m_Im(size_t(m)) {
@@ -116,25 +116,13 @@ FFTPlan::FFTPlan(int m) : m_Reversed(size_t(1) << m), m_Re(size_t(m)), m_Im(size
     c2 = sqrt((1.0 - c1) / 2.0);
     c1 = sqrt((1.0 + c1) / 2.0);
   }
-  if (m >= 4) {
-    const size_t s = size_t(m - 3), h = size_t(1) << s;
-    const std::vector<AlignedDoubles>& re = m_Re;
-    const std::vector<AlignedDoubles>& im = m_Im;
-    for (size_t j = 0; j < h; j += 2) {
-      for (size_t p : {j, j + h, j + 2 * h, j + 3 * h})
-        for (const AlignedDoubles* part : {&re[size_t(m - 1)], &im[size_t(m - 1)]})
-          for (size_t q : {p, p, p + 1, p + 1}) m_RowLast.push_back((*part)[q]);
-      for (size_t stage : {s, s + 1}) {
-        for (size_t q : {j, j + 1, j + h, j + h + 1}) {
-          if (stage == s && q >= j + h) continue;
-          m_RowLast.push_back(re[stage][q]);
-          m_RowLast.push_back(im[stage][q]);
-        }
-      }
-      for (int pad = 0; pad < 4; ++pad) m_RowLast.push_back(0);
+  for (int j = 0; j < n / 2; ++j) {
+    for (int copy = 0; copy < 2; ++copy) {
+      m_LastRe.push_back(m_Re[size_t(m - 1)][size_t(j)]);
+      m_LastIm.push_back(m_Im[size_t(m - 1)][size_t(j)]);
     }
   }
-  m_Tables = {n, m, m_RePointers.data(), m_ImPointers.data(), m_RowLast.data()};
+  m_Tables = {n, m, m_RePointers.data(), m_ImPointers.data(), m_LastRe.data(), m_LastIm.data()};
 }
 
 const FFTPlan& PlanFor(int m) {
@@ -166,10 +154,9 @@ bool FFT2D(ComplexDouble* data, int n) {
   const size_t N = size_t(n);
   const int* reversed = plan.m_Reversed.data();
   if (g_bUseAvx && n >= 16) {
-    static AlignedDoubles lines, line;
+    static AlignedDoubles lines;
     lines.resize(2 * N * N);
-    line.resize(2 * N);
-    TransformAVX(&data[0].re, plan.m_Tables, reversed, lines.data(), line.data());
+    TransformAVX(&data[0].re, plan.m_Tables, reversed, lines.data());
     return true;
   }
   static AlignedDoubles re, im, tre, tim;

@@ -10,18 +10,15 @@ enum class FFTLanes { kWidest, kSSE2, kAVX };
 void SetFFTLanes(FFTLanes lanes);
 bool ProcessorHasAvx();
 
-// One transform size: n = 2^m, and per stage s the twiddle factors u_0 .. u_(2^s - 1) (32-byte aligned).
-// For n >= 16 also the twiddle factors of the rows' last pass in the AVX build, in the order it takes
-// them (u^s below is stage s's u, and s = m - 3, h = 2^s): for each j = 0, 2, .. h - 2, 48 doubles,
-// first for p = j, j + h, j + 2h, j + 3h the last stage's (re u^(m-1)_p twice, re u^(m-1)_(p+1) twice,
-// the same for im), then u^s_j, u^s_(j+1), u^(s+1)_j, u^(s+1)_(j+1), u^(s+1)_(j+h), u^(s+1)_(j+h+1),
-// each as re, im, and four zeros.
+// One transform size: n = 2^m, per stage s the twiddle factors u_0 .. u_(2^s - 1) (32-byte aligned), and
+// those of the last stage each written twice (u_0, u_0, u_1, u_1, ...: n values).
 struct FFTStageTables {
   int n;
   int m;
   const double* const* twiddleRe;
   const double* const* twiddleIm;
-  const double* rowLast;
+  const double* lastRe;
+  const double* lastIm;
 };
 
 // The stages from `first` (0 or 2) to the last down `width` columns (a multiple of 4) of planes with
@@ -44,5 +41,5 @@ void TransposeRowsSSE2(const double* from, double* to, const int* order, int n);
 void TransposeInterleaveSSE2(const double* re, const double* im, double* cells, int n);
 
 // The whole transform of the n x n complex cells (n >= 16) on AVX, the columns first: `reversed` is the
-// bit-reversed order of 0 .. n - 1, `lines` scratch for 2 n^2 doubles and `line` for 2 n.
-void TransformAVX(double* cells, const FFTStageTables& tables, const int* reversed, double* lines, double* line);
+// bit-reversed order of 0 .. n - 1 and `lines` scratch for 2 n^2 doubles.
+void TransformAVX(double* cells, const FFTStageTables& tables, const int* reversed, double* lines);

@@ -14,6 +14,10 @@ namespace {
 
 typedef __m256d V;
 
+// Rows transformed together: 16 rows of a 64 x 64 grid (16 KB in `lines` and as much in the grid) stay in
+// the first-level cache through the passes along them.
+const int kRowBlock = 16;
+
 // Every load and store is unaligned: the grid is the caller's, and the Windows x64 stack is only 16-byte
 // aligned, so nothing here may rely on 32-byte alignment.
 inline V Load(const double* p) { return _mm256_loadu_pd(p); }
@@ -69,99 +73,132 @@ struct Twiddle {
   Twiddle(const Stage& stage, int j) : re(Broadcast(stage.re + j)), im(Broadcast(stage.im + j)) {}
 };
 
-// The columns, stages 0 .. 2: row q of `lines` = grid row order[q], with stages 0, 1 and 2 done on each
-// eight rows as they are read in (n >= 16).
-void ColumnsFirstStages(const double* cells, const int* order, double* lines, const FFTStageTables& t) {
-  const size_t row = 2 * size_t(t.n);
+// Both directions run as transforms whose elements are lines of `width` vectors, `stride` doubles apart:
+// down the columns an element is a grid row (its vectors side by side), along the rows an element is one
+// vector of each row (a row apart). Element e of a pass starts at from + e * step and lands at the same
+// place from `to`, which may be `from`.
+struct Lines {
+  size_t step;
+  int width;
+  size_t stride;
+};
+
+// Element e of `to` = element order[e] of `from` (at from + order[e] * fromScale), with the first
+// `stages` stages (2 or 3) done on each group of 2^stages elements as they are read in.
+void FirstStages(const double* from, size_t fromScale, double* to, const Lines& lines, const int* order, int count,
+                 int stages, const FFTStageTables& t) {
+  const size_t width = size_t(lines.width) * lines.stride;
+  if (stages == 2) {
+    for (int q = 0; q < count; q += 4) {
+      const double* f0 = from + size_t(order[q]) * fromScale;
+      const double* f1 = from + size_t(order[q + 1]) * fromScale;
+      const double* f2 = from + size_t(order[q + 2]) * fromScale;
+      const double* f3 = from + size_t(order[q + 3]) * fromScale;
+      double* o = to + size_t(q) * lines.step;
+      const size_t step = lines.step;
+      for (size_t k = 0; k < width; k += lines.stride) {
+        V e0 = Load(f0 + k), e1 = Load(f1 + k), e2 = Load(f2 + k), e3 = Load(f3 + k);
+        FirstTwoStages(e0, e1, e2, e3);
+        Store(o + k, e0);
+        Store(o + step + k, e1);
+        Store(o + 2 * step + k, e2);
+        Store(o + 3 * step + k, e3);
+      }
+    }
+    return;
+  }
   const Stage two(t, 2);
   const Twiddle u1(two, 1), u2(two, 2), u3(two, 3);
-  for (int q = 0; q < t.n; q += 8) {
-    const double* from[8];
-    for (int e = 0; e < 8; ++e) from[e] = cells + size_t(order[q + e]) * row;
-    double* to = lines + size_t(q) * row;
-    for (size_t k = 0; k < row; k += 4) {
-      V e0 = Load(from[0] + k), e1 = Load(from[1] + k), e2 = Load(from[2] + k), e3 = Load(from[3] + k);
-      V e4 = Load(from[4] + k), e5 = Load(from[5] + k), e6 = Load(from[6] + k), e7 = Load(from[7] + k);
+  for (int q = 0; q < count; q += 8) {
+    const double* f[8];
+    for (int e = 0; e < 8; ++e) f[e] = from + size_t(order[q + e]) * fromScale;
+    double* o = to + size_t(q) * lines.step;
+    const size_t step = lines.step;
+    for (size_t k = 0; k < width; k += lines.stride) {
+      V e0 = Load(f[0] + k), e1 = Load(f[1] + k), e2 = Load(f[2] + k), e3 = Load(f[3] + k);
+      V e4 = Load(f[4] + k), e5 = Load(f[5] + k), e6 = Load(f[6] + k), e7 = Load(f[7] + k);
       FirstTwoStages(e0, e1, e2, e3);
       FirstTwoStages(e4, e5, e6, e7);
       ButterflyByOne(e0, e4);
       Butterfly(e1, e5, u1.re, u1.im);
       Butterfly(e2, e6, u2.re, u2.im);
       Butterfly(e3, e7, u3.re, u3.im);
-      Store(to + k, e0);
-      Store(to + row + k, e1);
-      Store(to + 2 * row + k, e2);
-      Store(to + 3 * row + k, e3);
-      Store(to + 4 * row + k, e4);
-      Store(to + 5 * row + k, e5);
-      Store(to + 6 * row + k, e6);
-      Store(to + 7 * row + k, e7);
+      Store(o + k, e0);
+      Store(o + step + k, e1);
+      Store(o + 2 * step + k, e2);
+      Store(o + 3 * step + k, e3);
+      Store(o + 4 * step + k, e4);
+      Store(o + 5 * step + k, e5);
+      Store(o + 6 * step + k, e6);
+      Store(o + 7 * step + k, e7);
     }
   }
 }
 
-// Stage s over `count` elements of `width` doubles each (a multiple of 4), element e at base + e * step.
-void OneStage(double* base, size_t step, int count, size_t width, const FFTStageTables& t, int s) {
+// Stage s over `count` elements.
+void OneStage(const double* from, double* to, const Lines& lines, int count, const FFTStageTables& t, int s) {
   const int h = 1 << s;
+  const size_t hop = size_t(h) * lines.step, width = size_t(lines.width) * lines.stride;
   const Stage stage(t, s);
   for (int b = 0; b < count; b += 2 * h) {
     for (int j = 0; j < h; ++j) {
-      double* a = base + size_t(b + j) * step;
-      double* c = a + size_t(h) * step;
+      const double* a = from + size_t(b + j) * lines.step;
+      double* o = to + size_t(b + j) * lines.step;
       if (j == 0) {
-        for (size_t k = 0; k < width; k += 4) {
-          V x = Load(a + k), y = Load(c + k);
+        for (size_t k = 0; k < width; k += lines.stride) {
+          V x = Load(a + k), y = Load(a + hop + k);
           ButterflyByOne(x, y);
-          Store(a + k, x);
-          Store(c + k, y);
+          Store(o + k, x);
+          Store(o + hop + k, y);
         }
         continue;
       }
       const Twiddle u(stage, j);
-      for (size_t k = 0; k < width; k += 4) {
-        V x = Load(a + k), y = Load(c + k);
+      for (size_t k = 0; k < width; k += lines.stride) {
+        V x = Load(a + k), y = Load(a + hop + k);
         Butterfly(x, y, u.re, u.im);
-        Store(a + k, x);
-        Store(c + k, y);
+        Store(o + k, x);
+        Store(o + hop + k, y);
       }
     }
   }
 }
 
-// Stages s and s + 1 over `count` elements as OneStage lays them out.
-void TwoStages(double* base, size_t step, int count, size_t width, const FFTStageTables& t, int s) {
+// Stages s and s + 1 over `count` elements.
+void TwoStages(const double* from, double* to, const Lines& lines, int count, const FFTStageTables& t, int s) {
   const int h = 1 << s;
-  const size_t hop = size_t(h) * step;
+  const size_t hop = size_t(h) * lines.step, width = size_t(lines.width) * lines.stride;
   const Stage first(t, s), second(t, s + 1);
   for (int b = 0; b < count; b += 4 * h) {
     for (int j = 0; j < h; ++j) {
-      double* a = base + size_t(b + j) * step;
+      const double* a = from + size_t(b + j) * lines.step;
+      double* o = to + size_t(b + j) * lines.step;
       const Twiddle w(second, j + h);
       if (j == 0) {
-        for (size_t k = 0; k < width; k += 4) {
+        for (size_t k = 0; k < width; k += lines.stride) {
           V e0 = Load(a + k), e1 = Load(a + hop + k), e2 = Load(a + 2 * hop + k), e3 = Load(a + 3 * hop + k);
           ButterflyByOne(e0, e1);
           ButterflyByOne(e2, e3);
           ButterflyByOne(e0, e2);
           Butterfly(e1, e3, w.re, w.im);
-          Store(a + k, e0);
-          Store(a + hop + k, e1);
-          Store(a + 2 * hop + k, e2);
-          Store(a + 3 * hop + k, e3);
+          Store(o + k, e0);
+          Store(o + hop + k, e1);
+          Store(o + 2 * hop + k, e2);
+          Store(o + 3 * hop + k, e3);
         }
         continue;
       }
       const Twiddle u(first, j), v(second, j);
-      for (size_t k = 0; k < width; k += 4) {
+      for (size_t k = 0; k < width; k += lines.stride) {
         V e0 = Load(a + k), e1 = Load(a + hop + k), e2 = Load(a + 2 * hop + k), e3 = Load(a + 3 * hop + k);
         Butterfly(e0, e1, u.re, u.im);
         Butterfly(e2, e3, u.re, u.im);
         Butterfly(e0, e2, v.re, v.im);
         Butterfly(e1, e3, w.re, w.im);
-        Store(a + k, e0);
-        Store(a + hop + k, e1);
-        Store(a + 2 * hop + k, e2);
-        Store(a + 3 * hop + k, e3);
+        Store(o + k, e0);
+        Store(o + hop + k, e1);
+        Store(o + 2 * hop + k, e2);
+        Store(o + 3 * hop + k, e3);
       }
     }
   }
@@ -171,113 +208,70 @@ void TwoStages(double* base, size_t step, int count, size_t width, const FFTStag
 // q + n/2 with 2k = reversed(q). So the row transform is one of n/2 elements of one vector each, read in
 // bit-reversed order, and a last stage between the two cells of each vector.
 
-// Element q of `line` = vector order[q] / 2 of `row`, with the first `stages` stages (1 .. 3) done on each
-// group of 2^stages elements as they are read in.
-void RowFirstStages(const double* row, const int* order, double* line, int count, int stages, const FFTStageTables& t) {
-  if (stages == 3) {
-    const Stage two(t, 2);
-  const Twiddle u1(two, 1), u2(two, 2), u3(two, 3);
-    for (int q = 0; q < count; q += 8) {
-      V e0 = Load(row + 2 * order[q]), e1 = Load(row + 2 * order[q + 1]);
-      V e2 = Load(row + 2 * order[q + 2]), e3 = Load(row + 2 * order[q + 3]);
-      V e4 = Load(row + 2 * order[q + 4]), e5 = Load(row + 2 * order[q + 5]);
-      V e6 = Load(row + 2 * order[q + 6]), e7 = Load(row + 2 * order[q + 7]);
-      FirstTwoStages(e0, e1, e2, e3);
-      FirstTwoStages(e4, e5, e6, e7);
-      ButterflyByOne(e0, e4);
-      Butterfly(e1, e5, u1.re, u1.im);
-      Butterfly(e2, e6, u2.re, u2.im);
-      Butterfly(e3, e7, u3.re, u3.im);
-      double* to = line + 4 * size_t(q);
-      Store(to, e0);
-      Store(to + 4, e1);
-      Store(to + 8, e2);
-      Store(to + 12, e3);
-      Store(to + 16, e4);
-      Store(to + 20, e5);
-      Store(to + 24, e6);
-      Store(to + 28, e7);
-    }
-  } else if (stages == 2) {
-    for (int q = 0; q < count; q += 4) {
-      V e0 = Load(row + 2 * order[q]), e1 = Load(row + 2 * order[q + 1]);
-      V e2 = Load(row + 2 * order[q + 2]), e3 = Load(row + 2 * order[q + 3]);
-      FirstTwoStages(e0, e1, e2, e3);
-      double* to = line + 4 * size_t(q);
-      Store(to, e0);
-      Store(to + 4, e1);
-      Store(to + 8, e2);
-      Store(to + 12, e3);
-    }
-  } else {
-    for (int q = 0; q < count; q += 2) {
-      V e0 = Load(row + 2 * order[q]), e1 = Load(row + 2 * order[q + 1]);
-      ButterflyByOne(e0, e1);
-      double* to = line + 4 * size_t(q);
-      Store(to, e0);
-      Store(to + 4, e1);
-    }
-  }
-}
-
 // The last stage within the vectors x = (positions p, p + n/2) and y = (p + 1, p + 1 + n/2) with the
-// twiddle factors u_p, u_p, u_p+1, u_p+1 at (re, re + 4), the results stored at cells p, p + 1 and
+// twiddle factors (ur, ui) = u_p, u_p, u_p+1, u_p+1, the results stored at cells p, p + 1 and
 // p + n/2, p + 1 + n/2 of the row (`half` doubles on).
-inline void LastStage(V x, V y, const double* u, double* out, size_t half) {
+inline void LastStage(V x, V y, V ur, V ui, double* out, size_t half) {
   V a = _mm256_permute2f128_pd(x, y, 0x20), b = _mm256_permute2f128_pd(x, y, 0x31);
-  Butterfly(a, b, Load(u), Load(u + 4));
+  Butterfly(a, b, ur, ui);
   Store(out, a);
   Store(out + half, b);
 }
 
-// The row transform's last two stages across the vectors of `line` and its last stage within them, into the
-// row's cells (n >= 16), with the twiddle factors in the order of FFTStageTables::rowLast.
-void RowLastStages(const double* line, double* out, const FFTStageTables& t) {
-  const int h = 1 << (t.m - 3);  // the elements j, j + h, j + 2h, j + 3h meet in the two stages across
-  const size_t hop = 4 * size_t(h), half = size_t(t.n);
-  const double* u = t.rowLast;
-  for (int j = 0; j < h; j += 2, line += 8, out += 4, u += 48) {
-    V e0 = Load(line), e1 = Load(line + 4), e2 = Load(line + hop), e3 = Load(line + hop + 4);
-    V e4 = Load(line + 2 * hop), e5 = Load(line + 2 * hop + 4), e6 = Load(line + 3 * hop), e7 = Load(line + 3 * hop + 4);
-    Butterfly(e0, e2, Broadcast(u + 32), Broadcast(u + 33));
-    Butterfly(e4, e6, Broadcast(u + 32), Broadcast(u + 33));
-    Butterfly(e1, e3, Broadcast(u + 34), Broadcast(u + 35));
-    Butterfly(e5, e7, Broadcast(u + 34), Broadcast(u + 35));
-    Butterfly(e0, e4, Broadcast(u + 36), Broadcast(u + 37));
-    Butterfly(e1, e5, Broadcast(u + 38), Broadcast(u + 39));
-    Butterfly(e2, e6, Broadcast(u + 40), Broadcast(u + 41));
-    Butterfly(e3, e7, Broadcast(u + 42), Broadcast(u + 43));
-    LastStage(e0, e1, u, out, half);
-    LastStage(e2, e3, u + 8, out + half / 4, half);
-    LastStage(e4, e5, u + 16, out + half / 2, half);
-    LastStage(e6, e7, u + 24, out + 3 * half / 4, half);
+// The last stage across the vectors of `count` rows (elements j and j + n/4 of `from`, each row `row`
+// doubles on) and their last stage within the vectors, into the grid rows from `cells`.
+void RowsLastStages(const double* from, double* cells, int count, const FFTStageTables& t) {
+  const int h = t.n / 4;
+  const size_t hop = 4 * size_t(h), half = size_t(t.n), row = 2 * size_t(t.n), end = row * size_t(count);
+  const Stage across(t, t.m - 2);
+  for (int j = 0; j < h; j += 2) {
+    const Twiddle u(across, j), v(across, j + 1);
+    const V pr = Load(t.lastRe + 2 * j), pi = Load(t.lastIm + 2 * j);
+    const V qr = Load(t.lastRe + 2 * (j + h)), qi = Load(t.lastIm + 2 * (j + h));
+    const double* a = from + 4 * size_t(j);
+    double* o = cells + 2 * size_t(j);
+    for (size_t r = 0; r < end; r += row) {
+      V e0 = Load(a + r), e1 = Load(a + r + 4), e2 = Load(a + r + hop), e3 = Load(a + r + hop + 4);
+      Butterfly(e0, e2, u.re, u.im);
+      Butterfly(e1, e3, v.re, v.im);
+      LastStage(e0, e1, pr, pi, o + r, half);
+      LastStage(e2, e3, qr, qi, o + r + half / 2, half);
+    }
   }
 }
 
+
 }  // namespace
 
-void TransformAVX(double* cells, const FFTStageTables& t, const int* reversed, double* lines, double* line) {
+void TransformAVX(double* cells, const FFTStageTables& t, const int* reversed, double* lines) {
   const int n = t.n, m = t.m;
   const size_t row = 2 * size_t(n);
-  // The columns: each row is one element, the stages run down them.
-  ColumnsFirstStages(cells, reversed, lines, t);
+  // The columns: each grid row is one element, the stages run down them; the first three as the rows
+  // are read into `lines`, the last back into the grid.
+  const Lines rows = {row, n / 2, 4};
+  FirstStages(cells, row, lines, rows, reversed, n, 3, t);
   for (int s = 3; s < m; s += 2) {
+    double* to = s + 2 < m ? lines : cells;
     if (s + 1 < m)
-      TwoStages(lines, row, n, row, t, s);
+      TwoStages(lines, to, rows, n, t, s);
     else
-      OneStage(lines, row, n, row, t, s);
+      OneStage(lines, to, rows, n, t, s);
   }
-  // The rows, one at a time: m - 1 stages across its vectors (the first few as they are read in, the last
-  // two with the last stage), and the last stage within them.
-  const int across = m - 1, first = across - 2 < 3 ? across - 2 : 3;
-  for (int r = 0; r < n; ++r) {
-    RowFirstStages(lines + size_t(r) * row, reversed, line, n / 2, first, t);
-    for (int s = first; s < across - 2; s += 2) {
-      if (s + 1 < across - 2)
-        TwoStages(line, 4, n / 2, 4, t, s);
+  // The rows, a block at a time: m - 1 stages across their vectors, the first two or three as they are
+  // read into `lines`, the last with the last stage within the vectors, back into the grid.
+  const int block = n < kRowBlock ? n : kRowBlock;
+  const Lines vectors = {4, block, row};
+  const int across = m - 1, first = across - 1 < 3 ? across - 1 : 3;
+  for (int r = 0; r < n; r += block) {
+    double* grid = cells + size_t(r) * row;
+    double* part = lines + size_t(r) * row;
+    FirstStages(grid, 2, part, vectors, reversed, n / 2, first, t);
+    for (int s = first; s < across - 1; s += 2) {
+      if (s + 1 < across - 1)
+        TwoStages(part, part, vectors, n / 2, t, s);
       else
-        OneStage(line, 4, n / 2, 4, t, s);
+        OneStage(part, part, vectors, n / 2, t, s);
     }
-    RowLastStages(line, cells + size_t(r) * row, t);
+    RowsLastStages(part, grid, block, t);
   }
 }
