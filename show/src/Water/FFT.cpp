@@ -153,6 +153,8 @@ bool FFT2D(ComplexDouble* data, int n) {
   const FFTPlan& plan = PlanFor(m);
   const size_t N = size_t(n);
   const int* reversed = plan.m_Reversed.data();
+  // The AVX passes take three stages as the lines are read in and leave one for the last pass, so they
+  // need 16 lines at least; smaller grids take the SSE2 sweeps.
   if (g_bUseAvx && n >= 16) {
     static AlignedDoubles lines;
     lines.resize(2 * N * N);
