@@ -156,9 +156,10 @@ bool FFT2D(ComplexDouble* data, int n) {
   // The AVX passes take three stages as the lines are read in and leave one for the last pass, so they
   // need 16 lines at least; smaller grids take the SSE2 sweeps.
   if (g_bUseAvx && n >= 16) {
-    static AlignedDoubles lines;
+    static AlignedDoubles lines, block;
     lines.resize(2 * N * N);
-    TransformAVX(&data[0].re, plan.m_Tables, reversed, lines.data());
+    block.resize(2 * N * (N < kRowBlock ? N : kRowBlock));
+    TransformAVX(&data[0].re, plan.m_Tables, reversed, lines.data(), block.data());
     return true;
   }
   static AlignedDoubles re, im, tre, tim;

@@ -41,5 +41,8 @@ void TransposeRowsSSE2(const double* from, double* to, const int* order, int n);
 void TransposeInterleaveSSE2(const double* re, const double* im, double* cells, int n);
 
 // The whole transform of the n x n complex cells (n >= 16) on AVX, the columns first: `reversed` is the
-// bit-reversed order of 0 .. n - 1 and `lines` scratch for 2 n^2 doubles.
-void TransformAVX(double* cells, const FFTStageTables& tables, const int* reversed, double* lines);
+// bit-reversed order of 0 .. n - 1, `lines` scratch for 2 n^2 doubles and `block` for 2 n min(n, kRowBlock)
+// (the rows are transformed kRowBlock at a time: 16 rows of a 64 x 64 grid, 16 KB in `block` and as much
+// in the grid, stay in the first-level cache through the passes along them).
+const int kRowBlock = 16;
+void TransformAVX(double* cells, const FFTStageTables& tables, const int* reversed, double* lines, double* block);

@@ -14,10 +14,6 @@ namespace {
 
 typedef __m256d V;
 
-// Rows transformed together: 16 rows of a 64 x 64 grid (16 KB in `lines` and as much in the grid) stay in
-// the first-level cache through the passes along them.
-const int kRowBlock = 16;
-
 // Every load and store is unaligned: the grid is the caller's, and the Windows x64 stack is only 16-byte
 // aligned, so nothing here may rely on 32-byte alignment.
 inline V Load(const double* p) { return _mm256_loadu_pd(p); }
@@ -240,38 +236,34 @@ void RowsLastStages(const double* from, double* cells, int count, const FFTStage
   }
 }
 
-
 }  // namespace
 
-void TransformAVX(double* cells, const FFTStageTables& t, const int* reversed, double* lines) {
+void TransformAVX(double* cells, const FFTStageTables& t, const int* reversed, double* lines, double* block) {
   const int n = t.n, m = t.m;
   const size_t row = 2 * size_t(n);
   // The columns: each grid row is one element, the stages run down them; the first three as the rows
-  // are read into `lines`, the last back into the grid.
+  // are read into `lines`.
   const Lines rows = {row, n / 2, 4};
   FirstStages(cells, row, lines, rows, reversed, n, 3, t);
   for (int s = 3; s < m; s += 2) {
-    double* to = s + 2 < m ? lines : cells;
     if (s + 1 < m)
-      TwoStages(lines, to, rows, n, t, s);
+      TwoStages(lines, lines, rows, n, t, s);
     else
-      OneStage(lines, to, rows, n, t, s);
+      OneStage(lines, lines, rows, n, t, s);
   }
   // The rows, a block at a time: m - 1 stages across their vectors, the first two or three as they are
-  // read into `lines`, the last with the last stage within the vectors, back into the grid.
-  const int block = n < kRowBlock ? n : kRowBlock;
-  const Lines vectors = {4, block, row};
+  // read into `block`, the last with the last stage within the vectors, into the grid.
+  const int count = n < kRowBlock ? n : kRowBlock;
+  const Lines vectors = {4, count, row};
   const int across = m - 1, first = across - 1 < 3 ? across - 1 : 3;
-  for (int r = 0; r < n; r += block) {
-    double* grid = cells + size_t(r) * row;
-    double* part = lines + size_t(r) * row;
-    FirstStages(grid, 2, part, vectors, reversed, n / 2, first, t);
+  for (int r = 0; r < n; r += count) {
+    FirstStages(lines + size_t(r) * row, 2, block, vectors, reversed, n / 2, first, t);
     for (int s = first; s < across - 1; s += 2) {
       if (s + 1 < across - 1)
-        TwoStages(part, part, vectors, n / 2, t, s);
+        TwoStages(block, block, vectors, n / 2, t, s);
       else
-        OneStage(part, part, vectors, n / 2, t, s);
+        OneStage(block, block, vectors, n / 2, t, s);
     }
-    RowsLastStages(part, grid, block, t);
+    RowsLastStages(block, cells + size_t(r) * row, count, t);
   }
 }
