@@ -1,5 +1,6 @@
 // The wave spectrum's FFT: FFT1D against a direct transform, its worked examples, the sizes FFT2D
-// refuses, and FFT2D (both sweep widths) cell for cell against FFT1D down the columns and along rows.
+// refuses, FFT2D against a direct transform, and FFT2D (both sweep widths) cell for cell against FFT1D
+// down the columns and along rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,6 +112,37 @@ TEST(FFT2D, MatchesTheDirectTwoDimensionalTransform) {
       }
     }
   }
+}
+
+// The show's grid sizes on both sweep widths against a direct transform (summed column by column, then row
+// by row, with exact powers of the root of unity from a table).
+TEST(FFT2D, MatchesTheDirectTransformAtTheShowsGridSizesOnBothWidths) {
+  for (FFTLanes lanes : {FFTLanes::kSSE2, FFTLanes::kAVX}) {
+    if (lanes == FFTLanes::kAVX && !ProcessorHasAvx()) continue;
+    SetFFTLanes(lanes);
+    for (int n : {32, 64}) {
+      const size_t N = size_t(n);
+      const std::vector<ComplexDouble> grid = RandomGrid(n, unsigned(5 * n));
+      std::vector<Complex> roots(N), cells(grid.size()), columns(grid.size());
+      for (size_t k = 0; k < N; ++k) roots[k] = std::polar(1.0, 2 * M_PI * double(k) / double(n));
+      for (size_t c = 0; c < grid.size(); ++c) cells[c] = Complex(grid[c].re, grid[c].im);
+      for (size_t k = 0; k < N; ++k)
+        for (size_t j = 0; j < N; ++j)
+          for (size_t i = 0; i < N; ++i) columns[k * N + j] += cells[i * N + j] * roots[i * k % N];
+      std::vector<ComplexDouble> transformed = grid;
+      ASSERT_TRUE(FFT2D(transformed.data(), n));
+      for (size_t k = 0; k < N; ++k) {
+        for (size_t l = 0; l < N; ++l) {
+          Complex sum;
+          for (size_t j = 0; j < N; ++j) sum += columns[k * N + j] * roots[j * l % N];
+          const ComplexDouble& cell = transformed[k * N + l];
+          ASSERT_NEAR(cell.re, sum.real(), 1e-10 * n * n) << n << " " << k << " " << l;
+          ASSERT_NEAR(cell.im, sum.imag(), 1e-10 * n * n) << n << " " << k << " " << l;
+        }
+      }
+    }
+  }
+  SetFFTLanes(FFTLanes::kWidest);
 }
 
 // The fast layout must not change a single bit of any cell, on either sweep width.

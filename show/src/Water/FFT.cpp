@@ -1,6 +1,6 @@
 // The radix-2 FFT. FFT2D computes what FFT1D does, cell by cell with the same operations in the same
-// order, but over planes of real and imaginary parts with precomputed bit reversal and twiddle factors,
-// two stages per sweep and several grid lines per vector operation (FFTKernels.h).
+// order, with precomputed bit reversal and twiddle factors and several grid lines per vector operation:
+// on AVX over the interleaved cells, otherwise over planes of real and imaginary parts (FFTKernels.h).
 #include "Water/FFT.h"
 
 #include "Water/FFTKernels.h"
@@ -90,6 +90,7 @@ class FFTPlan {
  private:
   std::vector<AlignedDoubles> m_Re, m_Im;
   std::vector<const double*> m_RePointers, m_ImPointers;
+  AlignedDoubles m_LastRe, m_LastIm;
 };
 
 FFTPlan::FFTPlan(int m) : m_Reversed(size_t(1) << m), m_Re(size_t(m)), m_Im(size_t(m)) {
@@ -115,7 +116,13 @@ FFTPlan::FFTPlan(int m) : m_Reversed(size_t(1) << m), m_Re(size_t(m)), m_Im(size
     c2 = sqrt((1.0 - c1) / 2.0);
     c1 = sqrt((1.0 + c1) / 2.0);
   }
-  m_Tables = {n, m, m_RePointers.data(), m_ImPointers.data()};
+  for (int j = 0; j < n / 2; ++j) {
+    for (int copy = 0; copy < 2; ++copy) {
+      m_LastRe.push_back(m_Re[size_t(m - 1)][size_t(j)]);
+      m_LastIm.push_back(m_Im[size_t(m - 1)][size_t(j)]);
+    }
+  }
+  m_Tables = {n, m, m_RePointers.data(), m_ImPointers.data(), m_LastRe.data(), m_LastIm.data()};
 }
 
 const FFTPlan& PlanFor(int m) {
@@ -125,21 +132,6 @@ const FFTPlan& PlanFor(int m) {
 }
 
 bool g_bUseAvx = ProcessorHasAvx();
-
-void ColumnStages(double* re, double* im, int width, size_t stride, const FFTStageTables& tables, int first,
-                  bool avx) {
-  if (avx)
-    RunColumnStagesAVX(re, im, width, stride, tables, first);
-  else
-    RunColumnStagesSSE2(re, im, width, stride, tables, first);
-}
-
-void TransposeRows(const double* from, double* to, const int* order, int n, bool avx) {
-  if (avx)
-    TransposeRowsAVX(from, to, order, n);
-  else
-    TransposeRowsSSE2(from, to, order, n);
-}
 
 }  // namespace
 
@@ -158,27 +150,29 @@ bool FFT2D(ComplexDouble* data, int n) {
     ++m;
   }
   if (p != n) return false;
-  const bool avx = g_bUseAvx;
   const FFTPlan& plan = PlanFor(m);
   const size_t N = size_t(n);
+  const int* reversed = plan.m_Reversed.data();
+  // The AVX passes take three stages as the lines are read in and leave one for the last pass, so they
+  // need 16 lines at least; smaller grids take the SSE2 sweeps.
+  if (g_bUseAvx && n >= 16) {
+    static AlignedDoubles lines, block;
+    lines.resize(2 * N * N);
+    block.resize(2 * N * (N < kRowBlock ? N : kRowBlock));
+    TransformAVX(&data[0].re, plan.m_Tables, reversed, lines.data(), block.data());
+    return true;
+  }
   static AlignedDoubles re, im, tre, tim;
   for (AlignedDoubles* plane : {&re, &im, &tre, &tim}) plane->resize(N * N);
-  const int* reversed = plan.m_Reversed.data();
   const int strip = n < kColumnStrip ? n : kColumnStrip;
   // The columns: plane row q holds grid row reversed(q), so the column transforms run across the rows;
   // their first two stages are done as the rows are read in.
-  if (avx)
-    DeinterleaveRowsFirstStagesAVX(&data[0].re, reversed, re.data(), im.data(), n);
-  else
-    DeinterleaveRowsFirstStagesSSE2(&data[0].re, reversed, re.data(), im.data(), n);
-  for (int k = 0; k < n; k += strip) ColumnStages(re.data() + k, im.data() + k, strip, N, plan.m_Tables, 2, avx);
+  DeinterleaveRowsFirstStagesSSE2(&data[0].re, reversed, re.data(), im.data(), n);
+  for (int k = 0; k < n; k += strip) RunColumnStagesSSE2(re.data() + k, im.data() + k, strip, N, plan.m_Tables, 2);
   // The rows: as the columns of the transposed planes, their positions again in bit-reversed order.
-  TransposeRows(re.data(), tre.data(), reversed, n, avx);
-  TransposeRows(im.data(), tim.data(), reversed, n, avx);
-  for (int k = 0; k < n; k += strip) ColumnStages(tre.data() + k, tim.data() + k, strip, N, plan.m_Tables, 0, avx);
-  if (avx)
-    TransposeInterleaveAVX(tre.data(), tim.data(), &data[0].re, n);
-  else
-    TransposeInterleaveSSE2(tre.data(), tim.data(), &data[0].re, n);
+  TransposeRowsSSE2(re.data(), tre.data(), reversed, n);
+  TransposeRowsSSE2(im.data(), tim.data(), reversed, n);
+  for (int k = 0; k < n; k += strip) RunColumnStagesSSE2(tre.data() + k, tim.data() + k, strip, N, plan.m_Tables, 0);
+  TransposeInterleaveSSE2(tre.data(), tim.data(), &data[0].re, n);
   return true;
 }

@@ -1,6 +1,6 @@
-// The butterfly sweeps and transposes of FFTKernels.h as templates over the lane width; FFTKernelsSSE2.cpp and
-// FFTKernelsAVX.cpp instantiate them. Everything here has internal linkage, so the AVX build of a
-// function can never stand in for the SSE2 one at link time.
+// The butterfly sweeps and transposes of FFTKernels.h over planes as templates over the lane width, which
+// FFTKernelsSSE2.cpp instantiates on two lanes. Everything here has internal linkage, so that a build of
+// them for wider lanes could never stand in for the SSE2 one at link time.
 #include <immintrin.h>
 
 #include "Water/FFTKernels.h"
