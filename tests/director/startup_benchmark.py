@@ -14,11 +14,13 @@ It prints the medians with their ranges and the ratios (show / trivial program, 
 plus scene decode), each ratio taken round by round. Not a test: run it by hand on a quiet machine, after
 `./dev build`:
 
-    python3 tests/director/startup_benchmark.py [--build build] [--rounds 5] [--quality 4]
+    python3 tests/director/startup_benchmark.py [--build build] [--rounds 6] [--quality 4]
                                                 [--against OTHER_QUORSHOW_EXE]
 
 With --against, each round also runs another build of the show program (a copy kept from before a change)
-in its place in the same environment, so that both are measured under the same load.
+in its place in the same environment, so that both are measured under the same load. The two take turns
+at running first, so that neither always has the same place in a round; a round's runs of one program in
+both places were measured up to 10 % apart, so compare medians over several rounds.
 """
 import argparse
 import json
@@ -39,7 +41,7 @@ STARTED = re.compile(r'Start-up: the first frame was presented (\d+) ms after th
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--build', default=os.path.join(SOURCE, 'build'))
-    parser.add_argument('--rounds', type=int, default=5)
+    parser.add_argument('--rounds', type=int, default=6)
     parser.add_argument('--quality', type=int, default=4)
     parser.add_argument('--against', help='another quorshow.exe measured in the same rounds')
     args = parser.parse_args()
@@ -83,10 +85,13 @@ def main():
         installed = env.host_path(show)
         h.reg_add(PRODUCT_KEY, 'GraphicsQuality', '2: %d' % args.quality)
         log_path = env.host_path(r'C:\windows\system32\Quorvane.log')
-        for _ in range(args.rounds):
+        for round_index in range(args.rounds):
             trivial.append(timed(smoke, [SMOKE_FILTER], env.root))
             decode.append(decode_ms(env.root))
-            for name, program in programs.items():
+            order = list(programs.items())
+            if round_index % 2:
+                order.reverse()
+            for name, program in order:
                 # A copy put in place of the installed program (a hard link to the build's): the build's
                 # file is never written.
                 shutil.copy2(program, installed + '.new')
