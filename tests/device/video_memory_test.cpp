@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <vector>
 
 #include "Engine/VideoMemory.h"
@@ -82,10 +84,14 @@ struct CountingAskers {
     };
     askers.directDraw = [this] {
       ++directDrawAsked;
+      directDrawThread = GetCurrentThreadId();
+      if (directDrawGate) WaitForSingleObject(directDrawGate, INFINITE);
       return 256u << 20;
     };
     return askers;
   }
+  std::atomic<DWORD> directDrawThread{0};
+  HANDLE directDrawGate = nullptr;  // DirectDraw's answer waits for it when set
 };
 
 TEST(VideoMemoryQuery, TheThreadAsksEveryMonitorAndDirectDrawOnceAndTheAnswersAreKept) {
@@ -106,6 +112,49 @@ TEST(VideoMemoryQuery, TheThreadAsksEveryMonitorAndDirectDrawOnceAndTheAnswersAr
   // A monitor the thread did not know is asked at once.
   EXPECT_EQ(query.ControllerRam(reinterpret_cast<HMONITOR>(0x30), &bytes), E_FAIL);
   EXPECT_EQ(counting.ramAsked, 3);
+}
+
+// WMI's figure for every monitor is what the frame takes: DirectDraw, whose start holds up the device's,
+// is then asked only when its total is wanted.
+TEST(VideoMemoryQuery, WithAFigureForEveryMonitorDirectDrawIsAskedOnlyWhenWanted) {
+  CountingAskers counting;
+  CVideoMemoryQuery::Askers askers = counting.Make();
+  askers.controllerRam = [&counting](HMONITOR, unsigned* bytes) {
+    ++counting.ramAsked;
+    *bytes = 128u << 20;
+    return S_OK;
+  };
+  CVideoMemoryQuery query(askers);
+  query.Start();
+  unsigned bytes = 0;
+  EXPECT_EQ(query.ControllerRam(counting.second, &bytes), S_OK);
+  EXPECT_EQ(bytes, 128u << 20);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(counting.directDrawAsked, 1);
+  EXPECT_EQ(counting.directDrawThread, GetCurrentThreadId()) << "DirectDraw was asked on the thread";
+  EXPECT_EQ(counting.ramAsked, 2);
+}
+
+// The window's monitor waits for WMI's answers only, never for DirectDraw's after them.
+TEST(VideoMemoryQuery, WmiAnswersAreGivenWhileDirectDrawIsStillBeingAsked) {
+  CountingAskers counting;
+  counting.directDrawGate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(counting.directDrawGate, nullptr);
+  CVideoMemoryQuery query(counting.Make());
+  query.Start();
+  std::future<HRESULT> answer = std::async(std::launch::async, [&] {
+    unsigned bytes = 0;
+    return query.ControllerRam(counting.first, &bytes);
+  });
+  const bool given = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  SetEvent(counting.directDrawGate);
+  ASSERT_TRUE(given) << "WMI's answer waited for DirectDraw's";
+  EXPECT_EQ(answer.get(), S_OK);
+  EXPECT_EQ(query.DirectDrawMemory(), 256u << 20);
+  EXPECT_EQ(counting.directDrawAsked, 1);
+  EXPECT_NE(counting.directDrawThread, GetCurrentThreadId()) << "a monitor without a figure: asked on the thread";
+  CloseHandle(counting.directDrawGate);
 }
 
 TEST(VideoMemoryQuery, NotStartedItAsksWhenAskedAndDirectDrawStillOnce) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Engine/Log.h"
 
@@ -142,6 +143,21 @@ TEST_F(LogTest, TheProgramLogCollectsInMemory) {
   size_t before = g_Log.GetText().size();
   g_Log.Print("hello %s\n", "world");
   EXPECT_EQ(g_Log.GetText().substr(before), T + "hello world\n");
+}
+
+// A worker that asked for quiet writes nothing; the other threads, and the worker once it speaks again, do.
+TEST_F(LogTest, AQuietThreadWritesNothingWhileTheOthersGoOn) {
+  size_t before = g_Log.GetText().size();
+  std::thread worker([] {
+    CLog::SetQuietOnThisThread(true);
+    g_Log.Print("dropped\n");
+    std::thread([] { g_Log.Print("another thread\n"); }).join();
+    CLog::SetQuietOnThisThread(false);
+    g_Log.Print("worker again\n");
+  });
+  worker.join();
+  g_Log.Print("main\n");
+  EXPECT_EQ(g_Log.GetText().substr(before), T + "another thread\n" + T + "worker again\n" + T + "main\n");
 }
 
 }  // namespace

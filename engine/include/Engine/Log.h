@@ -32,6 +32,10 @@ class CLog {
   typedef void (*TimeSource)(SYSTEMTIME*);
   static void SetTimeSource(TimeSource source);
 
+  // On a thread that asked for quiet (true), Print drops its messages: a worker that does work ahead of
+  // its turn leaves the telling of what went wrong to that turn.
+  static void SetQuietOnThisThread(bool quiet);
+
  protected:
   bool m_bLineStart = true;
   bool m_bFileOpen = false;

@@ -1,9 +1,11 @@
 // CVideoMemoryQuery: the start-up's video memory questions asked on a thread of their own while Direct3D
-// starts: WMI's figure for the adapter behind every monitor and DirectDraw's total, each asked once.
+// starts: WMI's figure for the adapter behind every monitor, and DirectDraw's total when WMI leaves a
+// monitor without a figure; each asked once.
 #pragma once
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,9 +29,11 @@ class CVideoMemoryQuery {
   CVideoMemoryQuery(const CVideoMemoryQuery&) = delete;
   CVideoMemoryQuery& operator=(const CVideoMemoryQuery&) = delete;
 
-  // Asks every question on a thread of its own (once; later calls do nothing).
+  // Asks the questions on a thread of its own (once; later calls do nothing): WMI about every monitor,
+  // then DirectDraw unless WMI gave every monitor a figure (the frame then never wants DirectDraw's).
   void Start();
-  // WMI's answer for `monitor`: the thread's (waited for) when it asked about that monitor, else asked now.
+  // WMI's answer for `monitor`: the thread's when it asked about that monitor (waited for, but not
+  // DirectDraw's answer after it), else asked now.
   HRESULT ControllerRam(HMONITOR monitor, unsigned* bytes);
   // DirectDraw's total: the thread's (waited for), else asked now; asked once either way.
   unsigned DirectDrawMemory();
@@ -46,6 +50,8 @@ class CVideoMemoryQuery {
   std::thread m_Thread;
   std::mutex m_Lock;
   std::map<HMONITOR, Answer> m_ControllerRam;
+  bool m_bAsking = false;  // the thread has not yet asked WMI about every monitor
+  std::condition_variable m_ControllerRamKnown;
   bool m_bDirectDrawKnown = false;
   unsigned m_nDirectDraw = 0;
 };

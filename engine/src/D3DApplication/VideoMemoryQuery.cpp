@@ -31,16 +31,29 @@ CVideoMemoryQuery::~CVideoMemoryQuery() { WaitForThread(); }
 void CVideoMemoryQuery::Start() {
   std::lock_guard<std::mutex> hold(m_Lock);
   if (m_Thread.joinable() || m_bDirectDrawKnown) return;
+  m_bAsking = true;
   m_Thread = std::thread([this] { AskAll(); });
 }
 
 void CVideoMemoryQuery::AskAll() {
-  for (HMONITOR monitor : m_Askers.monitors()) {
+  bool everyFigure = true;
+  const std::vector<HMONITOR> monitors = m_Askers.monitors();
+  for (HMONITOR monitor : monitors) {
     Answer answer = {E_FAIL, 0};
     answer.result = m_Askers.controllerRam(monitor, &answer.bytes);
+    if (FAILED(answer.result) || answer.bytes == 0) everyFigure = false;
     std::lock_guard<std::mutex> hold(m_Lock);
     m_ControllerRam[monitor] = answer;
   }
+  {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_bAsking = false;
+  }
+  m_ControllerRamKnown.notify_all();
+  // The frame takes WMI's figure where there is one: DirectDraw's total is only wanted without one, and is
+  // then asked when it is wanted. Asked here, DirectDraw's start holds up the device's (Wine starts one
+  // Direct3D or DirectDraw at a time).
+  if (everyFigure && !monitors.empty()) return;
   const unsigned total = m_Askers.directDraw();
   std::lock_guard<std::mutex> hold(m_Lock);
   m_nDirectDraw = total;
@@ -52,9 +65,9 @@ void CVideoMemoryQuery::WaitForThread() {
 }
 
 HRESULT CVideoMemoryQuery::ControllerRam(HMONITOR monitor, unsigned* bytes) {
-  WaitForThread();
   {
-    std::lock_guard<std::mutex> hold(m_Lock);
+    std::unique_lock<std::mutex> hold(m_Lock);
+    if (m_Thread.get_id() != std::this_thread::get_id()) m_ControllerRamKnown.wait(hold, [this] { return !m_bAsking; });
     const auto known = m_ControllerRam.find(monitor);
     if (known != m_ControllerRam.end()) {
       *bytes = known->second.bytes;

@@ -10,6 +10,7 @@ namespace {
 const char kSuspendedWarning[] = "WARNING! Maximum lines count was reached. Logging was suspended.\n";
 
 CLog::TimeSource g_TimeSource = nullptr;
+thread_local bool t_bQuiet = false;
 
 // The sound's worker threads log too: one message is stamped and written whole before the next. The lock
 // is recursive, so a log call from inside a write (a derived log's Write) does not deadlock.
@@ -33,7 +34,10 @@ CExternLog g_ExternLog(&g_Log);
 
 void CLog::SetTimeSource(TimeSource source) { g_TimeSource = source; }
 
+void CLog::SetQuietOnThisThread(bool quiet) { t_bQuiet = quiet; }
+
 bool CLog::Print(const char* format, ...) {
+  if (t_bQuiet) return true;
   // One buffer per call: the cut to kLogMaxMessage characters is what matters, and Print stays
   // reentrant (a log call from inside a formatting callback cannot corrupt another message).
   char buffer[kLogMaxMessage + 3];

@@ -52,12 +52,14 @@ class CQuorvaneApp : public CScreensaverApp {
   bool OnKeyDown(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
   // Mouse movement is the look-around while the interactive camera is on: it never ends the screensaver.
   bool OnMouseMove(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
-  // The scene files are decoded on a thread of their own while Direct3D starts.
+  // The scene files and the sounds are decoded on threads of their own while Direct3D starts.
   void StartBackgroundLoading() override;
   void InitScene() override;
   void InitSounds() override;
   // The loading steps of the ambient sounds InitSounds loads (for the loading bar's total).
   int CountSoundLoadingSteps();
+  // The scene's sounds decoded on a thread of their own from the start, unless sound is off.
+  void StartSoundDecodingAhead();
   void ReadSettings() override;
   void DeclareSettings() override;
   void ReleaseScene() override;

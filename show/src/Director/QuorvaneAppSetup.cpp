@@ -46,6 +46,7 @@ bool HasResource(const char* name) {
 
 void CQuorvaneApp::StartBackgroundLoading() {
   StartScenePackDecode(std::vector<std::string>(std::begin(kSceneFiles), std::end(kSceneFiles)));
+  StartSoundDecodingAhead();
 }
 
 void CQuorvaneApp::InitScene() {

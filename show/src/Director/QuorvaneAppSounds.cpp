@@ -24,16 +24,25 @@ const char kOceanName[] = "ocean_loop_stereo01.ogg";
 const char kOceanDownName[] = "_0005down.ogg";
 const char kWaterBikeName[] = "waverunner01.ogg";
 
+// The scene's own sounds, all Ogg Vorbis (reader kind 1).
+const struct {
+  WORD id;
+  const char* name;
+} kSounds[] = {{kOceanResource, kOceanName}, {kOceanDownResource, kOceanDownName}, {kWaterBikeResource, kWaterBikeName}};
+
 }  // namespace
 
 int CQuorvaneApp::CountSoundLoadingSteps() {
-  const struct {
-    WORD id;
-    const char* name;
-  } sounds[] = {{kOceanResource, kOceanName}, {kOceanDownResource, kOceanDownName}, {kWaterBikeResource, kWaterBikeName}};
   int steps = 0;
-  for (const auto& sound : sounds) steps += SoundSystem()->CountLoadingSteps(sound.id, sound.name, 1);
+  for (const auto& sound : kSounds) steps += SoundSystem()->CountLoadingSteps(sound.id, sound.name, 1);
   return steps;
+}
+
+void CQuorvaneApp::StartSoundDecodingAhead() {
+  if (GetIntSetting("DisableSound") != 0) return;
+  std::vector<CSoundDecodeAhead::Source> sources;
+  for (const auto& sound : kSounds) sources.push_back({sound.id, sound.name, 1});
+  SoundObject::StartDecodingAhead(sources);
 }
 
 void CQuorvaneApp::InitSounds() {

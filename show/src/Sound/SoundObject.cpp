@@ -11,6 +11,7 @@
 #include "Engine/Object.h"
 #include "Engine/ResultCode.h"
 #include "Sound/OggSoundRead.h"
+#include "Sound/SoundDecodeAhead.h"
 #include "Sound/SoundDevice.h"
 #include "Sound/SoundVolume.h"
 #include "Sound/WaveSoundRead.h"
@@ -98,27 +99,20 @@ HRESULT SoundObject::OpenReader() {
 }
 
 HRESULT SoundObject::ReadWholeSound() {
-  m_Decoded.clear();
-  // The announced size is only a hint: the sound is as long as the data the reader really gives.
-  m_Decoded.reserve(std::min<UINT>(m_pSoundRead->GetSize(), 16u << 20));
   ISoundLoadingProgress* progress = GetSoundLoadingProgressHandler();
-  for (;;) {
-    const size_t at = m_Decoded.size();
-    if (at >= DSBSIZE_MAX) break;
-    const UINT chunk = UINT(std::min<size_t>(kReadChunk, DSBSIZE_MAX - at));
-    m_Decoded.resize(at + chunk);
-    UINT read = 0;
-    const HRESULT hr = m_pSoundRead->Read(chunk, m_Decoded.data() + at, &read);
-    m_Decoded.resize(at + read);
-    if (progress) progress->OnProgress(0, 0);
-    if (FAILED(hr)) {
-      m_Decoded.clear();
-      return hr;
-    }
-    if (read == 0) break;
+  // Decoded ahead (SoundDecodeAhead.h): the loading bar still moves once for each chunk it took.
+  unsigned chunks = 0;
+  if (ProgramSoundDecodeAhead().Take({m_nResourceId, m_strSourceName, m_nReaderKind}, m_Format, &m_Decoded, &chunks)) {
+    for (unsigned i = 0; i < chunks && progress; ++i) progress->OnProgress(0, 0);
+    return S_OK;
   }
-  m_Decoded.resize(m_Decoded.size() - m_Decoded.size() % m_Format.nBlockAlign);
-  return S_OK;
+  return ::ReadWholeSound(m_pSoundRead, m_Format.nBlockAlign, kReadChunk, &m_Decoded, [progress] {
+    if (progress) progress->OnProgress(0, 0);
+  });
+}
+
+void SoundObject::StartDecodingAhead(const std::vector<CSoundDecodeAhead::Source>& sources) {
+  ProgramSoundDecodeAhead().Start(sources, kReadChunk);
 }
 
 HRESULT SoundObject::CreateStaticBuffer(WORD resourceId, const std::string& name, int readerKind, bool is3D) {

@@ -14,6 +14,7 @@
 #include <d3dx9math.h>
 
 #include "Engine/SoundSystem.h"
+#include "Sound/SoundDecodeAhead.h"
 
 class CSoundRead;
 class Object;
@@ -31,6 +32,9 @@ class SoundObject {
   // The loading steps that loading the sound reports (one after every chunk it reads, the last, empty
   // read included), from its reader's size without decoding it; 0 when the reader cannot open it.
   static int CountLoadingSteps(WORD resourceId, const std::string& name, int readerKind);
+  // Starts decoding these sources ahead (ProgramSoundDecodeAhead, once per run): a sound made later from
+  // one of them takes its decoded bytes instead of decoding them itself.
+  static void StartDecodingAhead(const std::vector<CSoundDecodeAhead::Source>& sources);
   // Loads the sound from the resource `resourceId` or the file `name` (empty name: "Sound id <id>"):
   // reader kind 0 WAV, 1 Ogg Vorbis. Fails, with no buffer left, when any step fails.
   HRESULT Create(WORD resourceId, const std::string& name, int readerKind, bool is3D);
