@@ -9,7 +9,8 @@ In one private Wine environment with the programs installed, each round runs
   ("Quorvane.SSS", "Fish.SSS", "Shark.SSS", "Turtle.SSS") from its resources as the show's decoding thread
   does, its time per decode;
 - the show: a capture run of two frames at the given quality, timed the same way, and its own log line
-  "Start-up: the first frame was presented N ms after the process started".
+  "Start-up: the first frame was presented N ms after the process started", and its exit: from its log
+  line "Deleting resources..." to the process's end.
 It prints the medians with their ranges and the ratios (show / trivial program, and show / trivial program
 plus scene decode), each ratio taken round by round. Not a test: run it by hand on a quiet machine, after
 `./dev build`:
@@ -23,6 +24,7 @@ at running first, so that neither always has the same place in a round; a round'
 both places were measured up to 10 % apart, so compare medians over several rounds.
 """
 import argparse
+import datetime
 import json
 import os
 import re
@@ -35,6 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, '..', '..'))
 PRODUCT_KEY = r'HKLM\Software\Kelvatry\Quorvane 3D Screensaver'
 SMOKE_FILTER = '--gtest_filter=Models/D3D9SmokeShaders.DrawsATriangleWithAssembledShaders/vs_2_0_ps_2_0'
+CLEANUP = re.compile(r'^(\d\d):(\d\d):(\d\d):(\d{4}) - Deleting resources\.\.\.', re.M)
 STARTED = re.compile(r'Start-up: the first frame was presented (\d+) ms after the process started')
 
 
@@ -56,12 +59,28 @@ def main():
     smoke = os.path.join(build, 'tests', 'smoke', 'd3d9_smoke_test.exe')
     decoder = os.path.join(build, 'tests', 'director', 'scene_decode_benchmark.exe')
 
+    ended = []  # the wall-clock time at which the last timed program had ended
+
     def timed(path, program_args, cwd):
         start = time.monotonic()
         code, _ = h.run(path, program_args, cwd=cwd, timeout=300)
         if code != 0:
             raise SystemExit('%s ended with %s' % (path, code))
+        ended[:] = [datetime.datetime.now()]
         return (time.monotonic() - start) * 1000
+
+    def exit_ms(log_text):
+        """From the show's "Deleting resources..." (its exit's first line, stamped with the local time
+        of day, as this machine's clock gives it to Wine) to the process's end."""
+        found = CLEANUP.search(log_text)
+        if not found:
+            raise SystemExit('the show logged no exit')
+        hours, minutes, seconds, ms = (int(g) for g in found.groups())
+        end = ended[0]
+        began = end.replace(hour=hours, minute=minutes, second=seconds, microsecond=ms * 1000)
+        if began > end:  # the exit began before midnight
+            began -= datetime.timedelta(days=1)
+        return (end - began).total_seconds() * 1000
 
     def decode_ms(cwd):
         code, output = h.run(decoder, ['--benchmark_format=json'], cwd=cwd, timeout=300)
@@ -80,6 +99,7 @@ def main():
     trivial, decode = [], []
     wall = {name: [] for name in programs}
     logged = {name: [] for name in programs}
+    exits = {name: [] for name in programs}
     with h.PrivateEnvironment('StartupBenchmark') as env:
         show = env.install()
         installed = env.host_path(show)
@@ -98,10 +118,12 @@ def main():
                 os.replace(installed + '.new', installed)
                 wall[name].append(timed(show, ['/TESTINGMODE=2,0,0', '/WINDOW=640x360'], env.root))
                 with open(log_path, 'rb') as f:
-                    found = STARTED.search(f.read().decode('latin-1'))
+                    text = f.read().decode('latin-1')
+                found = STARTED.search(text)
                 if not found:
                     raise SystemExit('%s logged no start-up time' % program)
                 logged[name].append(float(found.group(1)))
+                exits[name].append(exit_ms(text))
             print('round: trivial %.0f ms, decode %.0f ms, %s' %
                   (trivial[-1], decode[-1], ', '.join('%s %.0f ms' % (n, v[-1]) for n, v in logged.items())),
                   flush=True)
@@ -124,6 +146,7 @@ def main():
         print('    ratio to the trivial program plus scene decode: %s' % ratios(logged[name], reference))
         print('  launch to exit of a two-frame capture run:        %s ms' % spread(wall[name]))
         print('    ratio to the trivial program:                   %s' % ratios(wall[name], trivial))
+        print('  exit, "Deleting resources..." to the process end: %s ms' % spread(exits[name]))
     if args.against:
         print('first frame of "against" over the show, round by round: %s' %
               ratios(logged['against'], logged['show']))
