@@ -1,6 +1,6 @@
 // A device double over Wine's real device for the render-into-texture helpers: it takes a snapshot of
 // the device's stage, sampler and render states and bound textures at every ValidateDevice and every
-// user-pointer draw, can refuse validation or the render-target calls, and can report fewer texture
+// user-pointer draw, counts clears, can refuse validation or the render-target calls, and can report fewer texture
 // stages than the real device has.
 #pragma once
 
@@ -72,6 +72,10 @@ class ProbeDevice : public ProxyDevice {
     Record(data, primitives * 3, stride, primitives);
     return m_pReal->DrawPrimitiveUP(type, primitives, data, stride);
   }
+  STDMETHOD(Clear)(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override {
+    ++m_nClears;
+    return m_pReal->Clear(count, rects, flags, colour, z, stencil);
+  }
   STDMETHOD(SetRenderTarget)(DWORD index, IDirect3DSurface9* surface) override {
     if (m_nFailSetRenderTarget > 0 && --m_nFailSetRenderTarget == 0) return D3DERR_INVALIDCALL;
     return m_pReal->SetRenderTarget(index, surface);
@@ -90,6 +94,7 @@ class ProbeDevice : public ProxyDevice {
   bool m_bFailSetViewport = false;
   bool m_bFailGetRenderTarget = false;
   DWORD m_nMaxTextures = 0;  // 0: what the real device reports
+  int m_nClears = 0;
   std::function<bool(const DeviceSnapshot&)> m_Refuse;
   std::vector<DeviceSnapshot> m_Validations;
   std::vector<DeviceSnapshot> m_Draws;

@@ -62,7 +62,11 @@ class BlurTest : public WineDeviceTest {
   }
 
   // The green channel of every texel of a render-target texture, row by row.
-  std::vector<int> Greens(IDirect3DTexture9* texture) {
+  std::vector<int> Greens(IDirect3DTexture9* texture) { return Channel(texture, 8); }
+  std::vector<int> Alphas(IDirect3DTexture9* texture) { return Channel(texture, 24); }
+
+  // The channel at bit `shift` of every texel of a render-target texture, row by row.
+  std::vector<int> Channel(IDirect3DTexture9* texture, int shift) {
     std::vector<int> out;
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
@@ -75,7 +79,7 @@ class BlurTest : public WineDeviceTest {
       copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
       for (UINT y = 0; y < desc.Height; ++y)
         for (UINT x = 0; x < desc.Width; ++x)
-          out.push_back(int(static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] >> 8 & 0xFF));
+          out.push_back(int(static_cast<const uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] >> shift & 0xFF));
       copy->UnlockRect();
     }
     SafeRelease(copy);
@@ -163,7 +167,8 @@ TEST_F(BlurTest, NothingToBlurGivesTheSourceAndDrawsNothing) {
   EXPECT_EQ(blur.m_Targets[0]->m_pTexture, nullptr) << "no target was needed";
 }
 
-// Amount 160 gives five passes of four copies; how they become draws depends on the texture stages.
+// Amount 160 gives five passes of four copies; how they become draws depends on the texture stages. A
+// pass of one draw writes its target outright; one of several clears it and adds the draws up.
 TEST_F(BlurTest, CopiesGoIntoAsFewDrawsAsTheStagesAllow) {
   IDirect3DTexture9* source = MakeTexture(32, [](int x, int y) { return (x / 4 + y / 4) % 2 ? 0xFFFFFFFFu : 0xFF000000u; });
   const struct {
@@ -176,10 +181,13 @@ TEST_F(BlurTest, CopiesGoIntoAsFewDrawsAsTheStagesAllow) {
     probe_->m_Draws.clear();
     CRandomBlur blur(probe_.get(), source, 0, 0);
     blur.SetTotalBlur(160);
+    probe_->m_nClears = 0;
     IDirect3DTexture9* result = RenderInScene(blur);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result, blur.m_Targets[0]->m_pTexture) << "the fifth pass writes target 0";
     ASSERT_EQ(probe_->m_Draws.size(), 5 * c.drawsPerPass.size());
+    const bool oneDraw = c.drawsPerPass.size() == 1;
+    EXPECT_EQ(probe_->m_nClears, oneDraw ? 0 : 5);
     for (size_t d = 0; d < probe_->m_Draws.size(); ++d) {
       const DeviceSnapshot& s = probe_->m_Draws[d];
       const int pass = int(d / c.drawsPerPass.size());
@@ -187,9 +195,11 @@ TEST_F(BlurTest, CopiesGoIntoAsFewDrawsAsTheStagesAllow) {
       IDirect3DBaseTexture9* from = pass == 0 ? source : blur.m_Targets[1 - pass % 2]->m_pTexture;
       EXPECT_EQ(s.textures[0], from) << "draw " << d;
       EXPECT_EQ(s.primitives, 2u);
-      EXPECT_EQ(s.alphaBlend, DWORD(TRUE));
-      EXPECT_EQ(s.srcBlend, DWORD(D3DBLEND_ONE));
-      EXPECT_EQ(s.destBlend, DWORD(D3DBLEND_ONE));
+      EXPECT_EQ(s.alphaBlend, DWORD(oneDraw ? FALSE : TRUE));
+      if (!oneDraw) {
+        EXPECT_EQ(s.srcBlend, DWORD(D3DBLEND_ONE));
+        EXPECT_EQ(s.destBlend, DWORD(D3DBLEND_ONE));
+      }
       EXPECT_EQ(s.zEnable, DWORD(D3DZB_FALSE));
       EXPECT_EQ(s.sampler[0][D3DSAMP_ADDRESSU], DWORD(D3DTADDRESS_MIRROR));
       if (copies == 1) {
@@ -290,6 +300,43 @@ TEST_F(BlurTest, BlurSoftensEdgesAndKeepsBrightness) {
   EXPECT_LE(*range.second - *range.first, 1);
   EXPECT_GE(*range.first, 128);
   EXPECT_LE(*range.second, 134);
+}
+
+// Whatever the source's alpha and however the copies are drawn, the blurred picture is opaque, and the
+// passes of one draw give the picture of those that add several draws up.
+TEST_F(BlurTest, TheBlurredPictureIsOpaqueAndTheSameHoweverItIsDrawn) {
+  const int size = 32;
+  IDirect3DTexture9* source = MakeTexture(size, [](int x, int y) {
+    return (x * 5 + y * 3) % 7 < 3 ? 0x00FFFFFFu : (x + y) % 2 ? 0x80402010u : 0xFF000000u;
+  });
+  const struct {
+    int amount;  // 160: five passes of four copies; 2: two passes of one copy
+    std::vector<DWORD> stages;
+  } cases[] = {{160, {8, 4, 3, 2, 1}}, {2, {8, 1}}};
+  for (const auto& c : cases) {
+    std::vector<int> first;
+    for (DWORD stages : c.stages) {
+      SCOPED_TRACE(testing::Message() << "amount " << c.amount << ", stages " << stages);
+      probe_->m_nMaxTextures = stages;
+      srand(11);
+      CRandomBlur blur(probe_.get(), source, 0, 0);
+      blur.SetTotalBlur(c.amount);
+      IDirect3DTexture9* result = RenderInScene(blur);
+      ASSERT_NE(result, nullptr);
+      ASSERT_NE(result, source);
+      const std::vector<int> alphas = Alphas(result);
+      ASSERT_EQ(alphas.size(), size_t(size * size));
+      EXPECT_EQ(*std::min_element(alphas.begin(), alphas.end()), 255);
+      const std::vector<int> greens = Greens(result);
+      if (first.empty()) {
+        first = greens;
+        continue;
+      }
+      int worst = 0;
+      for (size_t i = 0; i < greens.size(); ++i) worst = std::max(worst, std::abs(greens[i] - first[i]));
+      EXPECT_LE(worst, 4) << "the 8-bit rounding of differently grouped sums";
+    }
+  }
 }
 
 TEST_F(BlurTest, DeviceLossReleasesTheTargetsAndTheNextRenderGivesTheSamePicture) {

@@ -4,6 +4,7 @@
 
 #include <d3d9.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +17,18 @@ class FakePixelShader : public IDirect3DPixelShader9 {
   virtual ~FakePixelShader() = default;
   QV_TEST_IUNKNOWN(IDirect3DPixelShader9)
   STDMETHOD(GetDevice)(IDirect3DDevice9**) override { return E_NOTIMPL; }
-  STDMETHOD(GetFunction)(void*, UINT*) override { return E_NOTIMPL; }
+  // The code set in m_Code; without code, not implemented.
+  STDMETHOD(GetFunction)(void* data, UINT* size) override {
+    if (m_Code.empty() || !size) return E_NOTIMPL;
+    const UINT bytes = UINT(m_Code.size() * sizeof(DWORD));
+    if (data) {
+      if (*size < bytes) return D3DERR_INVALIDCALL;
+      memcpy(data, m_Code.data(), bytes);
+    }
+    *size = bytes;
+    return D3D_OK;
+  }
+  std::vector<DWORD> m_Code;
 };
 
 class FakeVertexDeclaration : public IDirect3DVertexDeclaration9 {

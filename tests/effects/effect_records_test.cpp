@@ -1,9 +1,11 @@
-// Effects, techniques, passes and variables: the type rule, bindings, technique copies, applying a pass
-// to a recording device and the search for a technique the device can run.
+// Effects, techniques, passes and variables: the type rule, bindings, technique copies, whether a pass hides
+// the one before it, applying a pass to a recording device and the search for a technique the device can run.
 #include <gtest/gtest.h>
+#include <d3dx9.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,103 @@ TEST(EffectPass, PrivateVariablesAndSemantics) {
   pass.Clear();
   EXPECT_EQ(pass.m_nVertexSemantics, 0);
   EXPECT_TRUE(pass.m_RenderStates.empty());
+}
+
+// The assembled tokens of a shader's text.
+std::vector<DWORD> Assemble(const char* text) {
+  ID3DXBuffer* code = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  const HRESULT hr = D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors);
+  EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : text);
+  std::vector<DWORD> tokens;
+  if (code) {
+    const DWORD* begin = static_cast<const DWORD*>(code->GetBufferPointer());
+    tokens.assign(begin, begin + code->GetBufferSize() / sizeof(DWORD));
+    code->Release();
+  }
+  if (errors) errors->Release();
+  return tokens;
+}
+
+// The base pass of a water-like technique and the pass drawn next over the same triangles: hidden when the
+// next one draws nearer, unblended, untested by alpha, writing colour and depth at every pixel it covers.
+TEST(EffectPass, IsHiddenByANearerPassThatWritesEveryPixelOfTheSameTriangles) {
+  auto bits = [](float value) {
+    DWORD d;
+    memcpy(&d, &value, sizeof d);
+    return d;
+  };
+  const char* kCleanShader = "ps_2_0\ndef c1, -1, 0.5, 0, 1\ndcl t0\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n";
+  const struct {
+    const char* name;
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> first, next;  // changes to the two passes' states
+    const char* shader;                                            // the next pass's pixel shader
+    bool hidden;
+  } cases[] = {
+      {"nearer, unblended, writing depth", {}, {}, kCleanShader, true},
+      {"nearer in ps_1_4 with two phases", {}, {},
+       "ps_1_4\ntexld r0, t0\ntexcrd r1.rgb, t1\nphase\ntexld r3, r1\nmov r0, r3\n", true},
+      {"without a pixel shader", {}, {}, nullptr, true},
+      {"the next one blends", {}, {{D3DRS_ALPHABLENDENABLE, TRUE}}, kCleanShader, false},
+      {"the next one is alpha-tested", {}, {{D3DRS_ALPHATESTENABLE, TRUE}}, kCleanShader, false},
+      {"the next one writes no depth", {}, {{D3DRS_ZWRITEENABLE, FALSE}}, kCleanShader, false},
+      {"the next one masks a colour", {}, {{D3DRS_COLORWRITEENABLE, 7}}, kCleanShader, false},
+      {"the next one at the same depth", {}, {{D3DRS_DEPTHBIAS, 0}}, kCleanShader, false},
+      {"the next one farther", {{D3DRS_DEPTHBIAS, bits(-0.000001f)}}, {}, kCleanShader, false},
+      {"the other side of the triangles", {}, {{D3DRS_CULLMODE, D3DCULL_CCW}}, kCleanShader, false},
+      {"the first one not depth-tested", {{D3DRS_ZENABLE, D3DZB_FALSE}}, {}, kCleanShader, false},
+      {"the first one with a depth test of its own", {{D3DRS_ZFUNC, D3DCMP_ALWAYS}}, {}, kCleanShader, false},
+      {"the first one writes stencil", {{D3DRS_STENCILENABLE, TRUE}}, {}, kCleanShader, false},
+      {"the next one kills pixels", {}, {}, "ps_2_0\ndcl t0\ntexkill t0\nmov oC0, c0\n", false},
+      {"the next one sets the depth", {}, {}, "ps_2_0\nmov oDepth, c0.x\nmov oC0, c0\n", false},
+      {"the next one sets the depth in ps_1_4", {}, {}, "ps_1_4\ntexcrd r5.rgb, t0\ntexdepth r5\nmov r0, c0\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> base = {
+        {D3DRS_CULLMODE, D3DCULL_CW},       {D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_ZWRITEENABLE, TRUE},
+        {D3DRS_ALPHATESTENABLE, FALSE},     {D3DRS_ALPHABLENDENABLE, FALSE},     {D3DRS_DEPTHBIAS, bits(0)}};
+    std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> next = base;
+    next.back().second = bits(-0.0000001f);
+    auto change = [](std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>>& states,
+                     const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>>& changes) {
+      for (const auto& ch : changes) {
+        auto it = std::find_if(states.begin(), states.end(), [&](const auto& s) { return s.first == ch.first; });
+        if (it != states.end())
+          it->second = ch.second;
+        else
+          states.push_back(ch);
+      }
+    };
+    change(base, c.first);
+    change(next, c.next);
+    EffectPass first, second;
+    for (const auto& s : base) first.AddRenderState(s.first, s.second, nullptr);
+    for (const auto& s : next) second.AddRenderState(s.first, s.second, nullptr);
+    first.AddPixelShader(new FakePixelShader(), 0, nullptr);
+    if (c.shader) {
+      FakePixelShader* shader = new FakePixelShader();
+      shader->m_Code = Assemble(c.shader);
+      second.AddPixelShader(shader, 0, nullptr);
+    }
+    EXPECT_EQ(first.IsHiddenBy(second), c.hidden);
+  }
+  // A state the next pass takes from a variable may change: the pass is drawn.
+  EffectPass first, second;
+  for (EffectPass* pass : {&first, &second}) {
+    pass->AddRenderState(D3DRS_CULLMODE, D3DCULL_CW, nullptr);
+    pass->AddRenderState(D3DRS_ZENABLE, D3DZB_TRUE, nullptr);
+    pass->AddRenderState(D3DRS_ZWRITEENABLE, TRUE, nullptr);
+    pass->AddRenderState(D3DRS_ALPHATESTENABLE, FALSE, nullptr);
+  }
+  first.AddRenderState(D3DRS_ALPHABLENDENABLE, FALSE, nullptr);
+  first.AddRenderState(D3DRS_DEPTHBIAS, bits(0), nullptr);
+  second.AddRenderState(D3DRS_DEPTHBIAS, bits(-0.0000001f), nullptr);
+  auto blending = std::make_shared<EffectVariable>("Blending", "E");
+  blending->SetInt(FALSE);
+  second.AddRenderState(D3DRS_ALPHABLENDENABLE, 0, blending);
+  EXPECT_FALSE(first.IsHiddenBy(second));
 }
 
 class PassApplyTest : public FakeDeviceTest<EffectFakeDevice> {

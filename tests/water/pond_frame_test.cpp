@@ -304,7 +304,8 @@ TEST_F(PondFrameTest, AtTheLowestQualityTheDiffuseTextureIsDrawnWithoutPixelShad
 // Every pass culls the triangles seen clockwise, the scene's water being wound counter-clockwise seen
 // from above; each lies a little in front of the one before it, or the depth test the base pass wrote
 // would drop it (the reflections would not show); the base pass takes its texture factor from the
-// water's back colour.
+// water's back colour. The next pass draws over the base pass completely (unblended, nearer, writing
+// colour and depth), so the base pass is left out of the frame; every later pass shows.
 TEST_F(PondFrameTest, EveryPassCullsClockwiseAndLiesInFrontOfTheOneBefore) {
   // Released on every way out, or the device would still be held at the end.
   std::unique_ptr<IDirect3DTexture9, void (*)(IDirect3DTexture9*)> reflection(
@@ -330,6 +331,9 @@ TEST_F(PondFrameTest, EveryPassCullsClockwiseAndLiesInFrontOfTheOneBefore) {
         EXPECT_LT(bias, previousBias) << quality << " " << i;
       }
       previousBias = bias;
+      if (i + 1 < passes.size()) {
+        EXPECT_EQ(passes[i].IsHiddenBy(passes[i + 1]), i == 0) << quality << " " << i;
+      }
     }
   }
 }

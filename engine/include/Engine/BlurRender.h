@@ -50,8 +50,10 @@ class CRandomBlur {
   bool SaveDeviceTargets();
   bool RestoreDeviceTargets();
   HRESULT RenderPass(IDirect3DTexture9* source, IDirect3DTexture9* destination, int pass);
-  HRESULT DrawSingle(IDirect3DTexture9* source, float weight, float du, float dv);
-  HRESULT DrawMulti(IDirect3DTexture9* source, float weight, const float* du, const float* dv, int count);
+  // Opaque: the draw is its pass's only one and writes alpha 1.
+  HRESULT DrawSingle(IDirect3DTexture9* source, float weight, float du, float dv, bool opaque);
+  HRESULT DrawMulti(IDirect3DTexture9* source, float weight, const float* du, const float* dv, int count,
+                    bool opaque);
   UINT Width() const { return UINT(m_Rect.right - m_Rect.left); }
   UINT Height() const { return UINT(m_Rect.bottom - m_Rect.top); }
 };

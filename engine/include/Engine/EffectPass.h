@@ -133,6 +133,11 @@ class EffectPass {
   void Apply() const;
 
   bool HasVertexSemantic(int flag) const { return (m_nVertexSemantics & flag) != 0; }
+  // Whether `next`, drawn right after this pass over the same triangles at the same place, leaves nothing
+  // of this pass to be seen: it draws unblended, without alpha test, pixel kill or a depth of its own, and
+  // writes colour and depth; this pass is depth-tested and `next` lies nearer by a smaller depth bias.
+  // The depth test the two inherit must be "less" or "less or equal", and no stencil test may be on.
+  bool IsHiddenBy(const EffectPass& next) const;
 
   std::vector<TextureStageStateEntry> m_TextureStageStates;
   std::vector<SamplerStateEntry> m_SamplerStates;

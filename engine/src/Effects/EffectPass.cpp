@@ -1,5 +1,10 @@
-// Effect passes: building the entry lists and re-pointing them at a technique's variables.
+// Effect passes: building the entry lists, re-pointing them at a technique's variables, and whether a pass
+// leaves anything of the one before it to be seen.
 #include "Engine/EffectPass.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -15,7 +20,82 @@ void Rebind(EffectVariablePtr& variable, const VariableMap& variables) {
   if (it != variables.end() && it->second.m_pVariable) variable = it->second.m_pVariable;
 }
 
+// The value of a render state the pass sets to a constant of its own; false when it does not set the
+// state or takes it from a variable.
+bool ConstantState(const EffectPass& pass, D3DRENDERSTATETYPE state, DWORD* value) {
+  for (const RenderStateEntry& entry : pass.m_RenderStates) {
+    if (entry.m_State != state) continue;
+    if (!entry.m_pVariable || entry.m_pVariable->m_strName != "LocalRenderState") return false;
+    *value = DWORD(entry.m_pVariable->m_nValue);
+    return true;
+  }
+  return false;
+}
+
+bool SetsAny(const EffectPass& pass, std::initializer_list<D3DRENDERSTATETYPE> states) {
+  for (const RenderStateEntry& entry : pass.m_RenderStates)
+    for (D3DRENDERSTATETYPE state : states)
+      if (entry.m_State == state) return true;
+  return false;
+}
+
+// Whether a pixel shader may drop pixels or set their depth: texkill, texdepth, texm3x2depth or a write
+// to the depth output. The tokens are looked at one by one without decoding the instructions, so a
+// parameter or constant that looks like one of these only makes the answer "may".
+bool MayDropPixelsOrSetDepth(IDirect3DPixelShader9* shader) {
+  UINT size = 0;
+  if (!shader || FAILED(shader->GetFunction(nullptr, &size)) || size < 4) return true;
+  std::vector<DWORD> tokens(size / 4);
+  if (FAILED(shader->GetFunction(tokens.data(), &size))) return true;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    const DWORD token = tokens[i];
+    if (token == D3DPS_END()) break;
+    if ((token & D3DSI_OPCODE_MASK) == D3DSIO_COMMENT) {
+      i += (token & D3DSI_COMMENTSIZE_MASK) >> D3DSI_COMMENTSIZE_SHIFT;
+      continue;
+    }
+    if ((token & 0x80000000u) == 0) {
+      const DWORD opcode = token & D3DSI_OPCODE_MASK;
+      if (opcode == D3DSIO_TEXKILL || opcode == D3DSIO_TEXDEPTH || opcode == D3DSIO_TEXM3x2DEPTH) return true;
+    } else if (D3DSHADER_PARAM_REGISTER_TYPE(((token & D3DSP_REGTYPE_MASK) >> D3DSP_REGTYPE_SHIFT) |
+                                             ((token & D3DSP_REGTYPE_MASK2) >> D3DSP_REGTYPE_SHIFT2)) ==
+               D3DSPR_DEPTHOUT) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool EffectPass::IsHiddenBy(const EffectPass& next) const {
+  // States that would let either pass draw elsewhere than the depth test of its triangles allows, or
+  // leave pixels of the next one unwritten.
+  if (SetsAny(*this, {D3DRS_ZFUNC, D3DRS_STENCILENABLE, D3DRS_TWOSIDEDSTENCILMODE, D3DRS_SLOPESCALEDEPTHBIAS,
+                      D3DRS_FILLMODE}) ||
+      SetsAny(next, {D3DRS_ZFUNC, D3DRS_STENCILENABLE, D3DRS_TWOSIDEDSTENCILMODE, D3DRS_SLOPESCALEDEPTHBIAS,
+                     D3DRS_FILLMODE, D3DRS_COLORWRITEENABLE, D3DRS_SRGBWRITEENABLE}))
+    return false;
+  DWORD zEnable = 0, nextZEnable = 0, nextZWrite = 0, nextBlend = 0, nextAlphaTest = 0;
+  if (!ConstantState(*this, D3DRS_ZENABLE, &zEnable) || zEnable == D3DZB_FALSE) return false;
+  if (!ConstantState(next, D3DRS_ZENABLE, &nextZEnable) || nextZEnable == D3DZB_FALSE) return false;
+  if (!ConstantState(next, D3DRS_ZWRITEENABLE, &nextZWrite) || nextZWrite == FALSE) return false;
+  if (!ConstantState(next, D3DRS_ALPHABLENDENABLE, &nextBlend) || nextBlend != FALSE) return false;
+  if (!ConstantState(next, D3DRS_ALPHATESTENABLE, &nextAlphaTest) || nextAlphaTest != FALSE) return false;
+  DWORD cull = 0, nextCull = 0, biasBits = 0, nextBiasBits = 0;
+  if (!ConstantState(*this, D3DRS_CULLMODE, &cull) || !ConstantState(next, D3DRS_CULLMODE, &nextCull) ||
+      cull != nextCull)
+    return false;
+  if (!ConstantState(*this, D3DRS_DEPTHBIAS, &biasBits) || !ConstantState(next, D3DRS_DEPTHBIAS, &nextBiasBits))
+    return false;
+  float bias = 0, nextBias = 0;
+  memcpy(&bias, &biasBits, sizeof bias);
+  memcpy(&nextBias, &nextBiasBits, sizeof nextBias);
+  if (!(nextBias < bias)) return false;
+  for (const PixelShaderVariant& variant : next.m_PixelShaders)
+    if (MayDropPixelsOrSetDepth(variant.m_Shader.Get())) return false;
+  return true;
+}
 
 void EffectPass::AddTextureStageState(int32_t stage, D3DTEXTURESTAGESTATETYPE state, DWORD value,
                                       EffectVariablePtr variable) {

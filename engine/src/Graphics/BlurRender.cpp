@@ -236,11 +236,15 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, IDirect3DTexture9* de
     m_bValid = false;
     return hr;
   }
-  m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  // A pass that is one draw covers the whole target and writes it outright, with the opaque alpha a sum
+  // over a cleared opaque black target had. Split into several draws, the pass adds them up there.
+  const int n = m_nTaps;
+  const bool oneDraw = n == 1 || m_nMaxTextures >= n;
+  if (!oneDraw) m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
 
   DeviceStateCache* cache = Cache();
   cache->PushStates();
-  cache->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  cache->SetRenderState(D3DRS_ALPHABLENDENABLE, oneDraw ? FALSE : TRUE);
   cache->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   cache->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   cache->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
@@ -248,7 +252,6 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, IDirect3DTexture9* de
 
   // The taps' offsets, centred so that the copies do not move the picture on average, plus half a
   // texel so that texels are sampled at their centres.
-  const int n = m_nTaps;
   const float weight = 1.0f / float(n);
   const std::vector<float>& table = OffsetTable();
   std::vector<float> du(n), dv(n);
@@ -271,11 +274,11 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, IDirect3DTexture9* de
   for (int j = 0; j < n && SUCCEEDED(hr);) {
     const int remaining = n - j;
     if (remaining < 2 || m_nMaxTextures < 2) {
-      hr = DrawSingle(source, weight, du[j], dv[j]);
+      hr = DrawSingle(source, weight, du[j], dv[j], oneDraw);
       ++j;
     } else {
       const int k = remaining < m_nMaxTextures ? remaining : m_nMaxTextures;
-      hr = DrawMulti(source, weight, &du[j], &dv[j], k);
+      hr = DrawMulti(source, weight, &du[j], &dv[j], k, oneDraw);
       j += k;
     }
   }
@@ -283,7 +286,7 @@ HRESULT CRandomBlur::RenderPass(IDirect3DTexture9* source, IDirect3DTexture9* de
   return hr;
 }
 
-HRESULT CRandomBlur::DrawSingle(IDirect3DTexture9* source, float weight, float du, float dv) {
+HRESULT CRandomBlur::DrawSingle(IDirect3DTexture9* source, float weight, float du, float dv, bool opaque) {
   struct Vertex {
     float x, y, z, rhw, u, v;
   } vertices[6];
@@ -302,7 +305,8 @@ HRESULT CRandomBlur::DrawSingle(IDirect3DTexture9* source, float weight, float d
   StageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   StageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
   StageState(0, D3DTSS_COLOROP, std::fabs(1.0f - weight) < 0.00001f ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
-  StageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  // The factor's alpha is opaque.
+  StageState(0, D3DTSS_ALPHAARG1, opaque ? D3DTA_TFACTOR : D3DTA_TEXTURE);
   StageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   StageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   StageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
@@ -317,8 +321,9 @@ HRESULT CRandomBlur::DrawSingle(IDirect3DTexture9* source, float weight, float d
 }
 
 // Stage 0 takes w x the first copy, and every further stage adds the current alpha (w) times its copy:
-// the sum of w x texture over the k offsets in one draw.
-HRESULT CRandomBlur::DrawMulti(IDirect3DTexture9* source, float weight, const float* du, const float* dv, int count) {
+// the sum of w x texture over the k offsets in one draw. Opaque, the last stage's alpha is w + (1 - w).
+HRESULT CRandomBlur::DrawMulti(IDirect3DTexture9* source, float weight, const float* du, const float* dv, int count,
+                               bool opaque) {
   if (count < 2 || count > m_nMaxTextures) return E_FAIL;
   const int floats = m_nMaxTextures * 2 + 4;
   const float x[2] = {float(m_Rect.left), float(m_Rect.right)};
@@ -357,6 +362,11 @@ HRESULT CRandomBlur::DrawMulti(IDirect3DTexture9* source, float weight, const fl
     MirrorSampler(DWORD(s));
     StageState(DWORD(s), D3DTSS_TEXCOORDINDEX, DWORD(s));
     m_pDevice->SetTexture(DWORD(s), source);
+  }
+  if (opaque) {
+    // The colour of the last stage still takes w from the stage before it.
+    StageState(DWORD(count - 1), D3DTSS_ALPHAARG2, D3DTA_TFACTOR | D3DTA_COMPLEMENT);
+    StageState(DWORD(count - 1), D3DTSS_ALPHAOP, D3DTOP_ADD);
   }
   if (count < 8) {
     StageState(DWORD(count), D3DTSS_COLOROP, D3DTOP_DISABLE);

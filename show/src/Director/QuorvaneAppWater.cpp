@@ -1,6 +1,7 @@
 // CQuorvaneApp's water: the set-up of the waterfall pond by the graphics quality (its water object, tuning
 // branch, spectrum, textures, the reflection target with its blur, the texture mixer at the lowest
 // quality), and every frame the mirrored scene into the reflection, the pond's inputs and its draw.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
@@ -176,12 +177,13 @@ void CQuorvaneApp::InitWaterMaps() {
   if (m_nQualityLevel > 0) {
     int blurSize = int(*m_Tuning.GetValuePtr("Water.Reflect.Smooth.TextureSize"));
     if (m_nQualityLevel == 1) blurSize /= 2;
-    const SIZE frame = BackBufferSize(m_pd3dDevice);
-    const int largest = int(frame.cx > frame.cy ? frame.cx : frame.cy);
-    if (largest > 0 && blurSize > largest) blurSize = largest;  // as the reflection target, no larger than the frame
     if (w.reflection.m_bInitialized) {
       if (!w.reflection.m_pTexture) w.reflection.CreateTexture();
-      w.blur.reset(new CRandomBlur(m_pd3dDevice, w.reflection.m_pTexture, blurSize, blurSize));
+      // The blur is read at the reflection's own texture coordinates: a side longer than the reflection's
+      // adds no detail, only pixels for every pass to fill.
+      const int blurWidth = std::min(blurSize, int(w.reflection.m_nWidth));
+      const int blurHeight = std::min(blurSize, int(w.reflection.m_nHeight));
+      w.blur.reset(new CRandomBlur(m_pd3dDevice, w.reflection.m_pTexture, blurHeight, blurWidth));
       w.blur->SetTotalBlur(int(*m_Tuning.GetValuePtr("Water.Reflect.Smooth.TotalBlur")));
       m_pd3dDevice->BeginScene();
       pond.m_pPlanarReflection = w.blur->Render();

@@ -1,5 +1,6 @@
 // CWaterfallPond::Render: the frame's water. The screen-space bump map first (with the field of view
-// scaled by the FOV factor), then every pass of the water technique over the wave grid.
+// scaled by the FOV factor), then every pass of the water technique over the wave grid that the next one
+// does not draw over completely.
 #include "Engine/Camera.h"
 #include "Engine/DeviceStateCache.h"
 #include "Water/FFTWater.h"
@@ -56,8 +57,15 @@ void CWaterfallPond::Render() {
     m_WaterTechnique.GetVariable("DepthFactorShadow")
         .m_pVariable->SetFloat4(D3DXVECTOR4(m_DepthFactorShadow.x, m_DepthFactorShadow.y, m_DepthFactorShadow.z, 0));
 
+  // A pass that the next one draws over completely is not drawn: nothing of it would be seen (with the
+  // pixel shaders the environment pass covers the base pass). Every pass draws the same wave grid.
+  const DWORD depthTest = m_pCache->GetRenderState(D3DRS_ZFUNC);
+  const bool passesMayHide = (depthTest == D3DCMP_LESSEQUAL || depthTest == D3DCMP_LESS) &&
+                             m_pCache->GetRenderState(D3DRS_STENCILENABLE) == FALSE;
   const size_t passes = m_WaterTechnique.m_Passes.size();
   for (size_t p = 0; p < passes; ++p) {
+    if (passesMayHide && p + 1 < passes && m_WaterTechnique.m_Passes[p].IsHiddenBy(m_WaterTechnique.m_Passes[p + 1]))
+      continue;
     m_pCache->PushStates();
     device->SetFVF(m_pWater->m_nFVF);
     for (DWORD stage = 0; stage < 4; ++stage) {
