@@ -565,10 +565,12 @@ class PrivateEnvironment:
     def install(self, language='en'):
         """Installs the built programs as the installer would; returns the show program's C: path."""
         script = os.path.join(os.environ['QV_SOURCE_DIR'], 'tools', 'install', 'install.py')
-        out = subprocess.run([sys.executable, script, '--wine-run', WINE_RUN, '--show', exe('quorshow'),
-                              '--saver', exe('quorsaver'), '--language', language, '--link'],
-                             check=True, capture_output=True, text=True).stdout
-        return out.strip().splitlines()[-1]
+        done = subprocess.run([sys.executable, script, '--wine-run', WINE_RUN, '--show', exe('quorshow'),
+                               '--saver', exe('quorsaver'), '--language', language, '--link'],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            raise RuntimeError('the installer ended with %s:\n%s%s' % (done.returncode, done.stdout, done.stderr))
+        return done.stdout.strip().splitlines()[-1]
 
 
 class InstalledShowCase(unittest.TestCase):

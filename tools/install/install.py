@@ -92,7 +92,7 @@ def main():
         r = subprocess.run([args.wine_run, 'reg', 'import', 'Z:' + reg.replace('/', '\\')],
                            capture_output=True, text=True, stdin=subprocess.DEVNULL)
         if r.returncode != 0:
-            sys.stderr.write('install: reg import failed: %s%s' % (r.stdout, r.stderr))
+            sys.stderr.write('install: reg import failed with %s: %s%s' % (r.returncode, r.stdout, r.stderr))
             return 1
     print(install_path + '\\' + SHOW_NAME)
     return 0
