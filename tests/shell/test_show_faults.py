@@ -56,7 +56,10 @@ class ShowFaults(h.InstalledShowCase):
 
     def close(self, program):
         h.close_program_windows('quorshow.exe')
-        self.assertEqual(program.wait(60), 0, 'the show did not end well when closed')
+        # A teardown kill by Wine's server after the show released its device counts as an end (see
+        # wait_for_end); a kill before that line does not.
+        self.assertEqual(program.wait_for_end(60, 'Release m_pD3D\n', lambda: h.read_text(self.log_path)), 0,
+                         'the show did not end well when closed')
 
     def test_a_playlist_file_cut_and_deleted_while_it_plays(self):
         music = self.env.host_path(r'C:\users\Public\Music')
