@@ -1,10 +1,7 @@
 // The sound tests' shared helpers.
 #include "SoundTestSupport.h"
 
-#include <chrono>
-#include <future>
 #include <memory>
-#include <thread>
 
 #include "Engine/Log.h"
 
@@ -27,12 +24,30 @@ bool WaitFor(const std::function<bool()>& condition, DWORD milliseconds) {
   return true;
 }
 
+namespace {
+
+DWORD WINAPI RunAction(void* parameter) {
+  std::unique_ptr<std::function<void()>> action(static_cast<std::function<void()>*>(parameter));
+  (*action)();
+  return 0;
+}
+
+}  // namespace
+
 bool FinishesWithin(const std::function<void()>& action, DWORD milliseconds) {
-  // The task is shared with its thread: after a hang the test goes on and the thread is left behind.
-  auto task = std::make_shared<std::packaged_task<void()>>(action);
-  std::future<void> done = task->get_future();
-  std::thread([task] { (*task)(); }).detach();
-  return done.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
+  // The action runs on a thread of its own, waited for on the thread's handle, the system's own wait.
+  // A std::future's timed wait, through MinGW's threads library, timed out under load now and then
+  // where the action's own limits had not run out (the sound-device test in 1 run of 7); with the
+  // handle it did not in 24. After a real hang the test goes on and the thread is left behind.
+  auto* copy = new std::function<void()>(action);
+  HANDLE thread = CreateThread(nullptr, 0, RunAction, copy, 0, nullptr);
+  if (!thread) {
+    delete copy;
+    return false;
+  }
+  const bool ended = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ended;
 }
 
 HWND TestWindow() {
