@@ -44,13 +44,8 @@ bool OpenStoppedSound(HWND window, IDirectSound8** device, IDirectSoundBuffer** 
   desc.dwSize = sizeof desc;
   desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME;
   if (FAILED((*device)->CreateSoundBuffer(&desc, primary, nullptr))) return false;
-  WAVEFORMATEX format = {};
-  format.wFormatTag = WAVE_FORMAT_PCM;
-  format.nChannels = 2;
-  format.nSamplesPerSec = 44100;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = 4;
-  format.nAvgBytesPerSec = 176400;
+  // The show's format: 44.1 kHz, 16-bit stereo (tag, channels, rate, bytes a second, block, bits).
+  WAVEFORMATEX format = {WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
   if (FAILED((*primary)->SetFormat(&format))) return false;
   desc = {};
   desc.dwSize = sizeof desc;
