@@ -44,13 +44,9 @@ def main():
     parser.add_argument('--show', help='the quorshow.exe to measure (default: the build\'s)')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    os.environ.update(QV_WINE_RUN=os.path.join(build, 'wine-run'), QV_BUILD_DIR=build, QV_SOURCE_DIR=SOURCE,
-                      QV_TEST_WORKDIR=os.path.join(build, 'frame_benchmark.work'),
-                      QV_EXE_quorshow=os.path.join(build, 'show', 'quorshow.exe'),
-                      QV_EXE_quorsaver=os.path.join(build, 'saver', 'quorsaver.scr'))
     sys.path.insert(0, os.path.join(SOURCE, 'tests', 'e2e'))
     import qvharness as h
-    h.WINE_RUN = os.environ['QV_WINE_RUN']
+    h.use_build(build, 'frame_benchmark.work')
     seconds = max(1, args.frames // 25)
     frames = seconds * 25
 

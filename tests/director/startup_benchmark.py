@@ -49,13 +49,9 @@ def main():
     parser.add_argument('--against', help='another quorshow.exe measured in the same rounds')
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    os.environ.update(QV_WINE_RUN=os.path.join(build, 'wine-run'), QV_BUILD_DIR=build, QV_SOURCE_DIR=SOURCE,
-                      QV_TEST_WORKDIR=os.path.join(build, 'startup_benchmark.work'),
-                      QV_EXE_quorshow=os.path.join(build, 'show', 'quorshow.exe'),
-                      QV_EXE_quorsaver=os.path.join(build, 'saver', 'quorsaver.scr'))
     sys.path.insert(0, os.path.join(SOURCE, 'tests', 'e2e'))
     import qvharness as h
-    h.WINE_RUN = os.environ['QV_WINE_RUN']
+    h.use_build(build, 'startup_benchmark.work')
     smoke = os.path.join(build, 'tests', 'smoke', 'd3d9_smoke_test.exe')
     decoder = os.path.join(build, 'tests', 'director', 'scene_decode_benchmark.exe')
 

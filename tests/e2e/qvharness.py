@@ -113,6 +113,21 @@ def wait_for_log(read_log, text, seconds=60.0, program=None, after=0):
         time.sleep(0.2)
 
 
+def use_build(build, workdir_name, **programs):
+    """For a script run by hand (a benchmark): this module's environment for the build tree `build`, its work
+    folder `workdir_name` under it, and the built show and module plus `programs` (target name: path) for
+    exe()."""
+    global WINE_RUN
+    WINE_RUN = os.path.join(build, 'wine-run')
+    os.environ.update(QV_WINE_RUN=WINE_RUN, QV_BUILD_DIR=build,
+                      QV_SOURCE_DIR=os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')),
+                      QV_TEST_WORKDIR=os.path.join(build, workdir_name),
+                      QV_EXE_quorshow=os.path.join(build, 'show', 'quorshow.exe'),
+                      QV_EXE_quorsaver=os.path.join(build, 'saver', 'quorsaver.scr'))
+    for target, path in programs.items():
+        os.environ['QV_EXE_' + target] = path
+
+
 def exe(target):
     """Path of a built program, by its CMake target name."""
     path = os.environ.get('QV_EXE_' + target)

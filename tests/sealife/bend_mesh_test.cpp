@@ -23,6 +23,19 @@ namespace SA = SceneAuthoring;
 
 namespace {
 
+// At (-10, -40, 0) looking along +y, image right along +x, up along +z: the bodies seen from their side.
+void AimFromTheSide(Camera& camera) {
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  world(1, 0) = 0, world(1, 1) = 0, world(1, 2) = 1;
+  world(2, 0) = 0, world(2, 1) = -1, world(2, 2) = 0;
+  world(3, 0) = -10, world(3, 1) = -40, world(3, 2) = 0;
+  camera.SetWorldMatrix(world);
+  camera.UpdateView();
+  camera.SetFov(0.8f);
+  camera.SetAspect(1);
+}
+
 BendMeshAnimation::TConstantInputs Inputs() {
   BendMeshAnimation::TConstantInputs in;
   D3DXMatrixIdentity(&in.world);
@@ -173,15 +186,7 @@ TEST_F(BendDevice, TheProgramsAssembleAndABentBodyLeavesItsStraightOutline) {
   bend.m_Player.StartSeconds(0, 1, 0, 1, -1, false);
 
   Camera camera("Camera");
-  D3DXMATRIX world;  // at (-10, -40, 0) looking along +y, image right along +x, up along +z
-  D3DXMatrixIdentity(&world);
-  world(1, 0) = 0, world(1, 1) = 0, world(1, 2) = 1;
-  world(2, 0) = 0, world(2, 1) = -1, world(2, 2) = 0;
-  world(3, 0) = -10, world(3, 1) = -40, world(3, 2) = 0;
-  camera.SetWorldMatrix(world);
-  camera.UpdateView();
-  camera.SetFov(0.8f);
-  camera.SetAspect(1);
+  AimFromTheSide(camera);
 
   const int straight = DrawStrip(*body, bend, camera, 0);
   const int bent = DrawStrip(*body, bend, camera, 1.2f);
@@ -221,15 +226,7 @@ TEST(BendProgram, BendsTheVerticesAsTheFormulaDoes) {
   } cleanup;
   const float length = 10;
   Camera camera("Camera");
-  D3DXMATRIX world;  // at (-10, -40, 0) looking along +y, image right along +x, up along +z
-  D3DXMatrixIdentity(&world);
-  world(1, 0) = 0, world(1, 1) = 0, world(1, 2) = 1;
-  world(2, 0) = 0, world(2, 1) = -1, world(2, 2) = 0;
-  world(3, 0) = -10, world(3, 1) = -40, world(3, 2) = 0;
-  camera.SetWorldMatrix(world);
-  camera.UpdateView();
-  camera.SetFov(0.8f);
-  camera.SetAspect(1);
+  AimFromTheSide(camera);
   const D3DXMATRIX viewProjection = camera.GetViewMatrix() * camera.GetProjectionMatrix();
   int compared = 0;
   for (const D3DXVECTOR3 centre : {D3DXVECTOR3(-3, 0, 0), D3DXVECTOR3(-8, 0, 1.5f), D3DXVECTOR3(-14, 0, -1)}) {

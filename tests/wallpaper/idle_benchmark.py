@@ -116,15 +116,11 @@ def main():
     parser.add_argument('--rounds', type=int, default=3)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    os.environ.update(QV_WINE_RUN=os.path.join(build, 'wine-run'), QV_BUILD_DIR=build, QV_SOURCE_DIR=SOURCE,
-                      QV_TEST_WORKDIR=os.path.join(build, 'idle_benchmark.work'),
-                      QV_EXE_quorshow=os.path.join(build, 'show', 'quorshow.exe'),
-                      QV_EXE_quorsaver=os.path.join(build, 'saver', 'quorsaver.scr'),
-                      QV_EXE_qv_desktop=os.path.join(build, 'tests', 'wallpaper', 'qv_desktop.exe'),
-                      QV_EXE_qv_idle_reference=os.path.join(build, 'tests', 'wallpaper', 'qv_idle_reference.exe'))
     sys.path.insert(0, os.path.join(SOURCE, 'tests', 'e2e'))
     import qvharness as h
-    h.WINE_RUN = os.environ['QV_WINE_RUN']
+    h.use_build(build, 'idle_benchmark.work',
+                qv_desktop=os.path.join(build, 'tests', 'wallpaper', 'qv_desktop.exe'),
+                qv_idle_reference=os.path.join(build, 'tests', 'wallpaper', 'qv_idle_reference.exe'))
     results = {}
 
     def record(name, pid):
