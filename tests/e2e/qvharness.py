@@ -221,6 +221,19 @@ class Program:
             return 0
         return code
 
+    def ended_after_dialog(self):
+        """Whether a program whose dialog has closed ended with 0. Wine's server kills a process whose Unix
+        side has not gone a second after its last thread ended, which a loaded machine's teardown can take:
+        after the closed dialog such a kill (-9) is that, not a failure of the program (the caller then
+        checks what the dialog did). Any other code, or no end at all, is a failure."""
+        code = self.wait(30)
+        if code == -signal.SIGKILL:
+            print('%s was killed by the Wine server in its teardown, after its dialog had closed' % self.path)
+            return True
+        if code != 0:
+            print('%s ended with %s' % (self.path, code))
+        return code == 0
+
     def running(self):
         return self.process.poll() is None
 
@@ -373,8 +386,9 @@ def press_key(window, key):
     _x('xdotool', 'key', key)
 
 
-def press_key_until_exit(program, window, key, timeout=30.0, tries=5):
-    """Presses a key on a program's window until the program ends; its exit code, or None.
+def press_key_until_exit(program, window, key, timeout=30.0, tries=5, last_line=None, log=None):
+    """Presses a key on a program's window until the program ends; its exit code, or None. With last_line
+    and log (as for Program.wait_for_end), a kill by the Wine server after that line counts as 0.
 
     Other programs under test open windows at the same time, and Wine moves the X focus to each new
     one, so a single press can land in another window: a press that ends nothing is repeated.
@@ -383,10 +397,11 @@ def press_key_until_exit(program, window, key, timeout=30.0, tries=5):
         if not program.running():
             break
         press_key(window, key)
-        code = program.wait(max(5, timeout / tries))
-        if code is not None:
-            return code
-    return program.wait(0.1)
+        if program.wait(max(5, timeout / tries)) is not None:
+            break
+    if program.running():
+        return None
+    return program.wait_for_end(0, last_line, log) if last_line else program.wait(0.1)
 
 
 def load_image(path):

@@ -4,6 +4,7 @@ endpoint the maker key names (an HTTP peer on loopback); with "DisableAnalytics"
 leaves the machine."""
 import sys
 import time
+import traceback
 
 import qvharness as qv
 
@@ -13,9 +14,12 @@ MAKER_KEY = r'HKLM\Software\Kelvatry'
 
 def open_and_close_settings(env, driver, work):
     with qv.Program(env.host_path('C:\\windows\\system32\\' + SAVER), ['/c'], cwd=work) as program:
-        code, out = qv.run(driver, ['settings-of', SAVER, 'wait', 'pause', '1500', 'post', '2'], cwd=work, timeout=120)
-        assert code == 0, out
-        assert program.wait(30) == 0, 'the dialog did not end with Cancel'
+        code, out = qv.run(driver, ['settings-of', SAVER, 'wait', 'pause', '1500', 'post', '2', 'gone'],
+                           cwd=work, timeout=120)
+        assert code == 0, 'the driver ended with %s: %r; the module %s: %r' % (
+            code, out, 'is running' if program.running() else 'ended with %s' % program.process.poll(),
+            program.output())
+        assert program.ended_after_dialog(), 'the dialog did not end with Cancel'
 
 
 def main():
@@ -34,9 +38,10 @@ def main():
             assert events[:2] == ['page_view', 'ScreenView'], 'events %s' % events
             client = qv.reg_query(MAKER_KEY, 'ClientGuid')
             assert client is not None, 'no client id was stored'
-            assert qv.reg_query(MAKER_KEY, 'SessionCount') == ('REG_SZ', '1')
+            sessions = qv.reg_query(MAKER_KEY, 'SessionCount')
+            assert sessions == ('REG_SZ', '1'), 'SessionCount is %s' % (sessions,)
             for path, query, _ in hits[:2]:
-                assert path == '/g/collect', path
+                assert path == '/g/collect', 'path %r' % path
                 assert query['cid'] == client[1], query
                 assert query['ep.page_title'] == 'Quorvane/Settings', query
                 assert query['ep.page_location'] == 'Quorvane/Settings', query
@@ -67,4 +72,5 @@ if __name__ == '__main__':
         main()
     except AssertionError as e:
         print('FAILED:', e)
+        traceback.print_exc(file=sys.stdout)  # the failing line, also when the message is empty
         sys.exit(1)

@@ -4,8 +4,8 @@ every text must fit the part of its control that shows; in English a user's chan
 with OK. Each language runs in a Wine environment of its own, with the product installed in it.
 """
 import os
-import signal
 import sys
+import traceback
 
 import qvharness as qv
 
@@ -27,20 +27,6 @@ def drive(driver, *commands):
     out = out.encode('latin-1').decode('utf-8', 'replace')
     assert code == 0, 'the driver failed (%s) at %s: %s' % (code, ' '.join(commands), out)
     return out
-
-
-def ended_well(program):
-    """Whether the module, whose dialog has closed, ended with 0. Wine's server kills a process whose Unix
-    side has not gone a second after its last thread ended, which a loaded machine's teardown can take:
-    after the closed dialog such a kill (-9) is that, not a failure of the module (the caller then checks
-    what the dialog stored). Any other code, or no end at all, is a failure."""
-    code = program.wait(30)
-    if code == -signal.SIGKILL:
-        print('the module was killed by the Wine server in its teardown, after its dialog had closed')
-        return True
-    if code != 0:
-        print('the module ended with %s' % code)
-    return code == 0
 
 
 def windows(out):
@@ -87,7 +73,7 @@ def check_language(language, driver, work):
                 out = drive(driver, 'wait', 'check', '1073', 'click', '1073', 'slide', '1047', '30', 'post', '1',
                             'gone')
                 ticked = 'checked 1073 1' in out
-                assert ended_well(program), 'the dialog did not end with OK'
+                assert program.ended_after_dialog(), 'the dialog did not end with OK'
                 assert before is None, 'the installer wrote GraphicsQuality: %s' % (before,)
                 for name, text in (('GraphicsQuality', '2: 0' if ticked else '2: 4'),
                                    ('SoundsVolumePercentage', '2: 30'), ('Language', '3: en')):
@@ -96,7 +82,7 @@ def check_language(language, driver, work):
                 assert qv.reg_query(PRODUCT_KEY, 'AppPath') is not None, 'OK removed a value it does not own'
             else:
                 drive(driver, 'wait', 'post', '2', 'gone')
-                assert ended_well(program), 'the dialog did not end with Cancel'
+                assert program.ended_after_dialog(), 'the dialog did not end with Cancel'
                 assert qv.reg_query(PRODUCT_KEY, 'GraphicsQuality') is None, 'Cancel saved the settings'
 
 
@@ -110,6 +96,7 @@ def main():
         except AssertionError as e:
             failures += 1
             print('FAILED:', e)
+            traceback.print_exc(file=sys.stdout)  # the failing line, also when the message is empty
     print('saver dialogs: %d passed, %d failed' % (4 - failures, failures))
     sys.exit(1 if failures else 0)
 

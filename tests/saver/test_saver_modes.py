@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 import qvharness as qv
 
@@ -69,9 +70,9 @@ def test_run_mode_without_show_program(saver, driver):
         shutil.copy(saver, copy)
         with qv.Program(copy, ['/s'], cwd=work) as p:
             code, out = qv.run(driver, ['settings-of', 'Quorvane 3D Screensaver.scr', 'box'], cwd=work, timeout=60)
-            assert code == 0, out
+            assert code == 0, 'the driver ended with %s: %r' % (code, out)
             assert 'box Error!|Can\'t find the main file! Please reinstall screensaver.' in out, out
-            assert p.wait(30) == 0, 'the module did not end after its message'
+            assert p.ended_after_dialog(), 'the module did not end after its message'
 
 
 def test_preview(saver, driver):
@@ -84,7 +85,7 @@ def test_preview(saver, driver):
         bmp = os.path.join(work, 'preview-%dx%d.bmp' % (width, height))
         code, out = qv.run(driver, ['preview', qv.windows_path(saver), str(width), str(height), qv.windows_path(bmp)],
                            cwd=work, timeout=120)
-        assert code == 0, out
+        assert code == 0, 'the driver ended with %s: %r' % (code, out)
         assert 'child %d %d' % (width, height) in out, 'the preview does not cover the window: ' + out
         assert 'exit 0' in out, 'the preview did not end with its window: ' + out
 
@@ -104,4 +105,5 @@ if __name__ == '__main__':
         main()
     except AssertionError as e:
         print('FAILED:', e)
+        traceback.print_exc(file=sys.stdout)  # the failing line, also when the message is empty
         sys.exit(1)

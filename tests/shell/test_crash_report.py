@@ -108,7 +108,7 @@ class CrashReport(InstalledShow):
         self.assertEqual(len(self.peer.messages), 1, 'no report mail arrived')
         # The "sent" notice closes the report program.
         self.answer_report('Return')
-        self.assertEqual(report.wait(30), 0)
+        self.assertTrue(report.ended_after_dialog(), 'the report program did not end after its notice closed')
         mail = email.message_from_bytes(self.peer.messages[0], policy=email.policy.default)
         self.assertEqual(mail['To'].addresses[0].addr_spec, 'reports@localhost')
         self.assertIn('error report', mail['Subject'])

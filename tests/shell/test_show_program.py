@@ -69,7 +69,8 @@ class Screensaver(InstalledShow):
         program = self.start(full_screen=True)
         window = self.window(program)
         self.wait_for_log('Start-up: the first frame was presented')
-        self.assertEqual(h.press_key_until_exit(program, window, 'space'), 0, 'a key did not end the screensaver')
+        self.assertEqual(h.press_key_until_exit(program, window, 'space', last_line='Release m_pD3D\n', log=self.log), 0,
+                         'a key did not end the screensaver')
         self.assert_in_order(self.log(), [
             '- %s 1.2 (' % TITLE,
             '- Architecture: x64\n',

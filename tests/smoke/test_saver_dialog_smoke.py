@@ -14,7 +14,7 @@ class SaverDialog(unittest.TestCase):
             window = h.find_window(TITLE + ' 1.2 Settings', program='quorsaver.scr')
             self.assertIsNotNone(window, 'the screensaver module showed no dialog')
             h.close_program_windows('quorsaver.scr')
-            self.assertEqual(program.wait(30), 0)
+            self.assertTrue(program.ended_after_dialog(), 'the module did not end after its dialog closed')
 
 
 if __name__ == '__main__':
