@@ -196,7 +196,11 @@ class Wallpaper(h.InstalledShowCase):
         self.wait_for_log('The desktop window behind the icons is gone: waiting for the desktop to come back')
         type(self).desktop = self.start_desktop()
         # It starts a new wallpaper instance for the new desktop (whose log replaces this one's) and ends.
-        self.assertEqual(old.wait_for_end(60, 'Release m_pD3D\n', self.log), 0, 'the wallpaper of the old desktop did not end')
+        # The old instance closes its log before its teardown (the new one writes the file anew), so no
+        # teardown line of its own can be waited for. A kill is an end too: the Wine server's after its
+        # last thread ended (a loaded machine's teardown takes longer than the second Wine gives), or
+        # the new instance's after the second it gives the old one (it logs "Ended a hung instance").
+        self.assertIn(old.wait(60), (0, -signal.SIGKILL), 'the wallpaper of the old desktop did not end')
         self.wait_for_log('Wallpaper window host: WorkerW\n')
         self.wait_for(lambda: self.where() == 'WorkerW visible', 'the new wallpaper behind the new icons', 90)
         # "Restart" from the tray does the same: a new instance takes the place of this one.
