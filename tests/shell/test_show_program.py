@@ -116,7 +116,12 @@ class Screensaver(InstalledShow):
         self.wait_for_log('Start-up: the first frame was presented')
         started = time.time()
         second = self.start(keep_log=True)
-        self.assertEqual(self.ended(first, 20), 0, 'the first screensaver did not end when the second started')
+        # The new instance writes the log anew, so the first's last line can be gone before it is read.
+        # A kill is an end too: the Wine server's after the first's last thread ended, or the new
+        # instance's once the one second it gives the first to let go has passed (it logs "Ended a
+        # hung instance").
+        self.assertIn(self.ended(first, 20), (0, -signal.SIGKILL),
+                      'the first screensaver did not end when the second started')
         self.assertLess(time.time() - started, h.limit(15))
         self.assertTrue(second.running(), 'the second screensaver did not go on running')
         self.wait_for_log('Start-up: the first frame was presented')
