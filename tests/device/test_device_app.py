@@ -128,7 +128,15 @@ class FatalStartup(unittest.TestCase):
     def run_failing(self, name, switch):
         work = h.fresh_workdir(name)
         code, _ = h.run(h.exe(APP), [switch], cwd=work, timeout=120)
-        return code, read_log(work)
+        log = read_log(work)
+        chosen = re.search(r'Exit code (\d+)\s*$', log)
+        if code is not None and code < 0 and chosen:
+            # The app logs the exit code it chose as its last line. On a loaded machine Wine's Unix side
+            # was seen to fault in the teardown after it (a signal, where a fault of the app itself ends
+            # with an exception code): the code it chose is its result.
+            print('%s %s ended by signal %d after "Exit code %s"' % (APP, switch, -code, chosen.group(1)))
+            code = int(chosen.group(1))
+        return code, log
 
     def test_no_usable_adapter(self):
         code, log = self.run_failing('noadapter', '/NOADAPTER')
