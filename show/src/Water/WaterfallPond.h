@@ -102,6 +102,7 @@ class CWaterfallPond {
   std::string m_strWaterEffectName;
   Effect m_WaterEffect;
   Technique m_WaterTechnique;
+  std::vector<bool> m_PassHiddenByNext;  // per pass of m_WaterTechnique: the next one draws over it completely
   Effect m_MixedBumpEffect;
   Technique m_MixedBumpTechnique;
   CRenderToTexture m_MixedBumpTarget;

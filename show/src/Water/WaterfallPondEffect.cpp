@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Engine/DeviceStateCache.h"
 #include "Engine/EffectManager.h"
@@ -95,5 +96,9 @@ void CWaterfallPond::CreateWaterEffect() {
   } else {
     g_Log.Print("FAILED to find valid water pond technique!\n");
   }
+  // Which passes the next one draws over completely: fixed by the technique, so found once here.
+  const std::vector<EffectPass>& chosen = m_WaterTechnique.m_Passes;
+  m_PassHiddenByNext.assign(chosen.size(), false);
+  for (size_t p = 0; accepted && p + 1 < chosen.size(); ++p) m_PassHiddenByNext[p] = chosen[p].IsHiddenBy(chosen[p + 1]);
   m_bRebuildEffect = false;
 }

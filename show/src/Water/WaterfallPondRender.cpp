@@ -64,8 +64,7 @@ void CWaterfallPond::Render() {
                              m_pCache->GetRenderState(D3DRS_STENCILENABLE) == FALSE;
   const size_t passes = m_WaterTechnique.m_Passes.size();
   for (size_t p = 0; p < passes; ++p) {
-    if (passesMayHide && p + 1 < passes && m_WaterTechnique.m_Passes[p].IsHiddenBy(m_WaterTechnique.m_Passes[p + 1]))
-      continue;
+    if (passesMayHide && p < m_PassHiddenByNext.size() && m_PassHiddenByNext[p]) continue;
     m_pCache->PushStates();
     device->SetFVF(m_pWater->m_nFVF);
     for (DWORD stage = 0; stage < 4; ++stage) {
