@@ -201,35 +201,32 @@ class Program:
         except subprocess.TimeoutExpired:
             return None
 
-    def wait_for_end(self, seconds, last_line, log):
+    def wait_for_end(self, seconds, last_line=None, log=None):
         """The exit code of a program asked to end, waiting up to `seconds` (grown with the run's
         slowness); None when it is still running. A program the Wine server killed after it ended its
-        own work (its log, read by log(), holds last_line) counts as ended with 0: the server kills a
-        process whose Unix side has not gone a second after its last thread ended, and on a busy
-        machine the libraries' teardown (Mesa's among them) takes longer. A kill before that line is a
-        real failure, and its code (-9) is returned. The log is read while waiting, so a line counts
+        own work counts as ended with 0: the server kills a process whose Unix side has not gone a
+        second after its last thread ended, and on a busy machine the libraries' teardown (Mesa's among
+        them) takes longer. Its work has ended when its log, read by log(), holds last_line, or, without
+        a last_line, when the caller knows so (the program's dialog has closed). A kill before that line
+        is a real failure, and its code (-9) is returned. The log is read while waiting, so a line counts
         even when a program started after it writes the log anew."""
         deadline = Deadline(max(seconds, 5))
-        seen = False
+        seen = last_line is None
         while self.running() and not deadline.passed():
             seen = seen or last_line in log()
             self.wait(0.2)
         code = self.process.poll()
         seen = seen or last_line in log()
         if code == -signal.SIGKILL and seen:
-            print('%s was killed by the Wine server in its teardown, after "%s"' % (self.path, last_line.strip()))
+            print('%s was killed by the Wine server in its teardown, after %s'
+                  % (self.path, '"%s"' % last_line.strip() if last_line else 'its work had ended'))
             return 0
         return code
 
     def ended_after_dialog(self):
-        """Whether a program whose dialog has closed ended with 0. Wine's server kills a process whose Unix
-        side has not gone a second after its last thread ended, which a loaded machine's teardown can take:
-        after the closed dialog such a kill (-9) is that, not a failure of the program (the caller then
-        checks what the dialog did). Any other code, or no end at all, is a failure."""
-        code = self.wait(30)
-        if code == -signal.SIGKILL:
-            print('%s was killed by the Wine server in its teardown, after its dialog had closed' % self.path)
-            return True
+        """Whether a program whose dialog has closed ended with 0 (a teardown kill by the Wine server
+        counts, as in wait_for_end). Any other code, or no end at all, is a failure."""
+        code = self.wait_for_end(30)
         if code != 0:
             print('%s ended with %s' % (self.path, code))
         return code == 0
