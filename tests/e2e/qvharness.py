@@ -295,16 +295,27 @@ def close_program_windows(image_name):
 
 # --- registry -------------------------------------------------------------------------------------
 
-def reg_query(key, value):
-    """(type, data) of a registry value, or None when it does not exist."""
-    code, out = wine('reg', 'query', key, '/v', value)
-    if code != 0:
-        return None
-    for line in out.splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[0].lower() == value.lower() and parts[1].startswith('REG_'):
-            return parts[1], parts[2] if len(parts) > 2 else ''
-    return None
+# What reg.exe says of a key or value that is not there ("Unable to find the specified registry key" or
+# "... value").
+_REG_MISSING = 'Unable to find the specified registry'
+
+
+def reg_query(key, value, tries=3):
+    """(type, data) of a registry value, or None when it does not exist. A query that failed otherwise (seen
+    under heavy load: reg.exe ended with no answer) is asked again, and in the end is a test failure, never
+    an absent value."""
+    for _ in range(tries):
+        code, out = wine('reg', 'query', key, '/v', value)
+        if code == 0:
+            for line in out.splitlines():
+                parts = line.strip().split(None, 2)
+                if len(parts) >= 2 and parts[0].lower() == value.lower() and parts[1].startswith('REG_'):
+                    return parts[1], parts[2] if len(parts) > 2 else ''
+            return None
+        if _REG_MISSING in out:
+            return None
+        print('reg query %s /v %s failed (%s): %s; asking again' % (key, value, code, out.strip()))
+    raise AssertionError('reg query %s /v %s failed (%s): %s' % (key, value, code, out.strip()))
 
 
 def reg_add(key, value, data, kind='REG_SZ'):
