@@ -18,6 +18,8 @@ import tempfile
 
 PRODUCT = 'Quorvane 3D Screensaver'
 MAKER_KEY = r'HKEY_LOCAL_MACHINE\Software\Kelvatry'
+# What Wine's loader prints when it could not start a program at all.
+NOT_STARTED = 'Application could not be started'
 PRODUCT_KEY = MAKER_KEY + '\\' + PRODUCT
 UNINSTALL_KEY = (r'HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall'
                  '\\' + PRODUCT + ' and Animated Wallpaper_is1')
@@ -89,8 +91,13 @@ def main():
         reg = os.path.join(work, 'install.reg')
         with open(reg, 'w', newline='') as f:
             f.write(registry_file(install_path, saver_path, args.language))
-        r = subprocess.run([args.wine_run, 'reg', 'import', 'Z:' + reg.replace('/', '\\')],
-                           capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        for _ in range(3):
+            r = subprocess.run([args.wine_run, 'reg', 'import', 'Z:' + reg.replace('/', '\\')],
+                               capture_output=True, text=True, stdin=subprocess.DEVNULL)
+            # On a heavily loaded machine Wine's loader now and then could not start its own reg.exe at
+            # all: that import never ran, so it is run again.
+            if r.returncode == 0 or NOT_STARTED not in r.stdout + r.stderr:
+                break
         if r.returncode != 0:
             sys.stderr.write('install: reg import failed with %s: %s%s' % (r.returncode, r.stdout, r.stderr))
             return 1
